@@ -1,0 +1,1 @@
+// Nothing: the deliverable takes all of its code from its static core.
