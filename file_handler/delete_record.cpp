@@ -2,6 +2,7 @@
 //   DELETE FROM `t` WHERE  `a` = 'v1' LIMIT 1
 // No count is asked for: a key that no row has also ends with "00". The FCD's key id
 // becomes 0.
+#include "command_execution.h"
 #include "fcd.h"
 #include "key_condition.h"
 #include "operations.h"

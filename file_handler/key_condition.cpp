@@ -6,23 +6,13 @@
 #include "fcd.h"
 #include "key_map.h"
 #include "sql_builder.h"
-#include "sql_values.h"
+#include "row_to_record.h"
+#include "sql_value.h"
 #include "tabrelay_state.h"
 #include "text.h"
 #include "value_areas.h"
 
 namespace tabrelay {
-
-template <size_t Width>
-void KeyText<Width>::clear() {
-  std::memset(bytes, 0, sizeof bytes);
-  overflowed = false;
-}
-
-template <size_t Width>
-std::string_view KeyText<Width>::view() const {
-  return {bytes, text::length_to_nul(bytes, Width)};
-}
 
 namespace {
 

@@ -9,7 +9,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#include "text.h"
 
 namespace tabrelay {
 
@@ -22,8 +25,12 @@ struct KeyText {
   char bytes[Width + 1];
   bool overflowed;
 
-  void clear();
-  std::string_view view() const;
+  void clear() {
+    std::memset(bytes, 0, sizeof bytes);
+    overflowed = false;
+  }
+  // The text up to its first NUL.
+  std::string_view view() const { return {bytes, text::length_to_nul(bytes, Width)}; }
   bool empty() const { return bytes[0] == '\0'; }
 };
 

@@ -2,13 +2,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "command_execution.h"
 #include "fcd.h"
 #include "key_condition.h"
 #include "operations.h"
 #include "positioning.h"
 #include "rts.h"
 #include "sql_builder.h"
-#include "sql_values.h"
+#include "row_to_record.h"
+#include "sql_value.h"
 #include "tabrelay_state.h"
 #include "text.h"
 
@@ -44,18 +46,12 @@ bool take_extra_order(PositioningTexts& t) {
   return true;
 }
 
-// The WHERE condition of both statements: the caller's extra text or the key's condition.
-std::string_view condition(const PositioningTexts& t, bool extra_where) {
-  if (extra_where) return {state().extra_where, text::length_to_nul(state().extra_where, kExtraWhereWidth)};
-  return t.row_condition.view();
-}
-
 // Builds one statement in the command text; false (command text empty) when it does not fit.
-bool build_statement(std::string_view head, bool extra_where, bool with_order) {
+bool build_statement(std::string_view head, bool with_order) {
   const PositioningTexts& t = positioning_texts();
   SqlBuilder b = SqlBuilder::fresh(state().command, kCommandWidth);
   b.append(head).append(current_table_name()).append(t.use_index.view()).append(" WHERE ");
-  b.append(condition(t, extra_where));
+  b.append(t.row_condition.view());
   if (with_order) b.append(t.order_by.view()).append(t.limit.view());
   if (!b.overflowed()) return true;
   clear_command();
@@ -64,18 +60,17 @@ bool build_statement(std::string_view head, bool extra_where, bool with_order) {
 
 // Nothing is sent: the statement would have been cut. The extra texts are spent as if it
 // had gone out.
-void refuse(MYSQL_RES*& result) {
+void refuse() {
   clear_extra_texts();
   refuse_statement_too_long();
-  result = nullptr;
 }
 
 // The COUNT probe of an equal relation: "00" when at least one row has the key.
-void count_probe(bool extra_where) {
+void count_probe() {
   TabrelayState& s = state();
   MYSQL_RES* probe = nullptr;
-  if (!build_statement("SELECT COUNT(*) FROM ", extra_where, false)) {
-    refuse(probe);
+  if (!build_statement("SELECT COUNT(*) FROM ", false)) {
+    refuse();
     return;
   }
   send_statement(s.command, &probe);
@@ -113,10 +108,15 @@ void run_positioning(uint8_t start_code, Fcd& fcd) {
   build_key_condition(fcd);
   std::memset(t.equal_flags, 0, sizeof t.equal_flags);
 
-  const bool extra_where = extra_where_set();
-  bool fits = extra_where || !t.row_condition.overflowed;
+  bool fits = true;
   t.use_index.clear();
-  if (!extra_where) {
+  if (extra_where_set()) {
+    // The caller's text replaces the key's condition whole.
+    t.row_condition.clear();
+    std::memcpy(t.row_condition.bytes, s.extra_where,
+                text::length_to_nul(s.extra_where, kExtraWhereWidth));
+  } else {
+    fits = !t.row_condition.overflowed;
     SqlBuilder b(t.use_index.bytes, decltype(t.use_index)::kWidth + 1);
     b.append(" USE INDEX(`").append(t.index_name.view().substr(0, kNameWidth)).append("`)");
     fits = fits && !b.overflowed();
@@ -133,13 +133,13 @@ void run_positioning(uint8_t start_code, Fcd& fcd) {
 
   set_status(status::kOk);
   if (!fits) {
-    refuse(c.result_set);
+    refuse();
   } else if (r.direction == kDirectionEqual) {
-    count_probe(extra_where);
+    count_probe();
   }
   if (status_ok()) {
-    if (!build_statement("SELECT * FROM ", extra_where, true)) {
-      refuse(c.result_set);
+    if (!build_statement("SELECT * FROM ", true)) {
+      refuse();
     } else {
       t.limit.clear();
       send_statement(s.command, &c.result_set);

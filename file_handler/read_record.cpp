@@ -12,7 +12,8 @@
 #include "operations.h"
 #include "positioning.h"
 #include "record_locks.h"
-#include "sql_values.h"
+#include "row_to_record.h"
+#include "sql_value.h"
 #include "tabrelay_state.h"
 
 namespace tabrelay {

@@ -4,7 +4,8 @@
 
 #include "fcd.h"
 #include "record_locks.h"
-#include "sql_values.h"
+#include "row_to_record.h"
+#include "sql_value.h"
 #include "tabrelay_state.h"
 #include "value_areas.h"
 

@@ -2,6 +2,7 @@
 // the record area:  UPDATE `t` SET `a`='v1',`b`='v2' WHERE  `a` = 'v1' LIMIT 1
 // Rows are counted as found (the connection's CLIENT_FOUND_ROWS): "23" when no row has the
 // key, "00" also when the row already held these values. The FCD's key id becomes 0.
+#include "command_execution.h"
 #include "fcd.h"
 #include "key_condition.h"
 #include "operations.h"

@@ -9,7 +9,8 @@
 #include "operations.h"
 #include "record_locks.h"
 #include "rts.h"
-#include "sql_values.h"
+#include "row_to_record.h"
+#include "sql_value.h"
 #include "tabrelay_state.h"
 
 namespace tabrelay {

@@ -1,6 +1,7 @@
 // WRITE x"F3", x"E1"-x"E6": the record area inserted as a new row, every column a quoted
 // literal in column order:  INSERT INTO `t`  VALUES ('v1','v2')
 // "22" for a duplicate key (nothing inserted), "23" when no row was affected.
+#include "command_execution.h"
 #include "fcd.h"
 #include "key_condition.h"
 #include "operations.h"
