@@ -15,12 +15,11 @@ namespace tabrelay {
 void delete_record(uint8_t*, Fcd& fcd) {
   TabrelayState& s = state();
   if (!may_change_records(fcd)) return;
-  clear_command();
   fcd.set_key_id(0);
   set_relation(" = ");
   build_key_condition(fcd);
   const PositioningTexts& t = positioning_texts();
-  SqlBuilder command(s.command, kCommandWidth);
+  SqlBuilder command = SqlBuilder::fresh(s.command, kCommandWidth);
   command.append("DELETE FROM `").append(current_table_name()).append("` WHERE ");
   command.append(t.column_condition.view()).append(" LIMIT 1");
   if (t.column_condition.overflowed || command.overflowed()) {

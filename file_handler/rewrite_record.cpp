@@ -12,36 +12,25 @@
 
 namespace tabrelay {
 
-namespace {
-// The SET list: as wide as the command text.
-char list_text[kCommandWidth];
-}  // namespace
-
 void rewrite_record(uint8_t*, Fcd& fcd) {
   TabrelayState& s = state();
   if (!may_change_records(fcd)) return;
-  clear_command();
   fcd.set_key_id(0);
-  SqlBuilder list = SqlBuilder::fresh(list_text, sizeof list_text);
-  list.append("SET ");
-  const CallContext& c = s.context;
-  const uint32_t columns = c.descriptor->column_count();
-  for (uint32_t i = 0; i < columns; ++i) {
-    const ColumnMapEntry& column = c.descriptor->column(i);
+  SqlBuilder command = SqlBuilder::fresh(s.command, kCommandWidth);
+  command.append("UPDATE `").append(current_table_name()).append("` ").append("SET ");
+  const TableDescriptor& table = *s.context.descriptor;
+  for (uint32_t i = 0; i < table.column_count() && !command.overflowed(); ++i) {
     std::string_view value = column_sql_value(i);
-    list.append(i == 0 ? "`" : ",`").append(column.name(), kNameWidth).append("`='")
-        .append(value).append("'");
+    command.append(i == 0 ? "`" : ",`").append(table.column(i).name(), kNameWidth)
+        .append("`='").append(value).append("'");
   }
-  list.append(" WHERE ");
+  command.append(" WHERE ");
 
   set_relation(" = ");
   build_key_condition(fcd);
   const PositioningTexts& t = positioning_texts();
-  SqlBuilder command(s.command, kCommandWidth);
-  command.append("UPDATE `").append(current_table_name()).append("` ");
-  command.append(std::string_view(list_text, list.length()));
   command.append(t.column_condition.view()).append(" LIMIT 1");
-  if (list.overflowed() || t.column_condition.overflowed || command.overflowed()) {
+  if (t.column_condition.overflowed || command.overflowed()) {
     clear_command();
     refuse_statement_too_long();
   } else {

@@ -11,26 +11,16 @@
 
 namespace tabrelay {
 
-namespace {
-// The VALUES list: as wide as the command text.
-char tail_text[kCommandWidth];
-}  // namespace
-
 void write_record(uint8_t*, Fcd& fcd) {
   TabrelayState& s = state();
   if (!may_change_records(fcd)) return;
-  clear_command();
-  SqlBuilder tail = SqlBuilder::fresh(tail_text, sizeof tail_text);
-  tail.append(" VALUES (");
+  SqlBuilder command = SqlBuilder::fresh(s.command, kCommandWidth);
+  command.append("INSERT INTO `").append(current_table_name()).append("` ").append(" VALUES (");
   const uint32_t columns = s.context.descriptor->column_count();
-  for (uint32_t i = 0; i < columns; ++i)
-    tail.append(i == 0 ? "'" : ",'").append(column_sql_value(i)).append("'");
-  tail.append(")");
-
-  SqlBuilder command(s.command, kCommandWidth);
-  command.append("INSERT INTO `").append(current_table_name()).append("` ");
-  command.append(std::string_view(tail_text, tail.length()));
-  if (tail.overflowed() || command.overflowed()) {
+  for (uint32_t i = 0; i < columns && !command.overflowed(); ++i)
+    command.append(i == 0 ? "'" : ",'").append(column_sql_value(i)).append("'");
+  command.append(")");
+  if (command.overflowed()) {
     clear_command();
     refuse_statement_too_long();
   } else {
