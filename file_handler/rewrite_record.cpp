@@ -2,7 +2,6 @@
 // the record area:  UPDATE `t` SET `a`='v1',`b`='v2' WHERE  `a` = 'v1' LIMIT 1
 // Rows are counted as found (the connection's CLIENT_FOUND_ROWS): "23" when no row has the
 // key, "00" also when the row already held these values. The FCD's key id becomes 0.
-#include "command_execution.h"
 #include "fcd.h"
 #include "key_condition.h"
 #include "operations.h"
@@ -26,18 +25,9 @@ void rewrite_record(uint8_t*, Fcd& fcd) {
   }
   command.append(" WHERE ");
 
-  set_relation(" = ");
-  build_key_condition(fcd);
-  const PositioningTexts& t = positioning_texts();
-  command.append(t.column_condition.view()).append(" LIMIT 1");
-  if (t.column_condition.overflowed || command.overflowed()) {
-    clear_command();
-    refuse_statement_too_long();
-  } else {
-    send_statement(s.command, &s.context.result_set);
-    if (static_cast<uint32_t>(s.mysql.affected_rows(&s.connection)) < 1)
-      set_status(status::kNotFound);
-  }
+  if (send_with_prime_key_condition(command, fcd) &&
+      static_cast<uint32_t>(s.mysql.affected_rows(&s.connection)) < 1)
+    set_status(status::kNotFound);
   finish_record_change();
 }
 

@@ -127,15 +127,4 @@ TEST_F(RecordTest, ALockTheServerDroppedIsForgottenWithoutARelease) {
   EXPECT_EQ(tabrelay_command(), "SELECT IS_FREE_LOCK('" + lock_of("PX") + "')");
 }
 
-TEST_F(RecordTest, QuoteInAPrimaryKeyKeepsTheLockStatementsWellFormed) {
-  ASSERT_TRUE(other.exec("INSERT INTO chave2 VALUES ('O''B','X','obrien')"));
-  TabrelayFile& f = open_chave2();
-  set_chave2(f, "O'B", "X");
-  f.call(0xDA);
-  EXPECT_EQ(f.status(), "00");
-  EXPECT_EQ(tabrelay_command(),
-            "SELECT GET_LOCK('" + test_db_settings().database + "chave2O\\'BX',1000)");
-  EXPECT_FALSE(free_on_server(test_db_settings().database + "chave2O''BX"));
-}
-
 }  // namespace

@@ -130,6 +130,7 @@ TEST_F(RecordTest, ExtraOrderByIsTakenAsGivenForOneStart) {
   EXPECT_EQ(tabrelay_command(), kIndexed + std::string("(`a`, `b`) >= ('P', 'A')") + kAscending);
 }
 
+// In the key condition and in the lock statements alike.
 TEST_F(RecordTest, QuoteInAKeyValueStaysOneLiteral) {
   ASSERT_TRUE(other.exec("INSERT INTO chave2 VALUES ('O''B','X','obrien')"));
   TabrelayFile& f = open_chave2();
@@ -137,8 +138,12 @@ TEST_F(RecordTest, QuoteInAKeyValueStaysOneLiteral) {
   f.call(0xE9);
   EXPECT_EQ(f.status(), "00");
   EXPECT_EQ(tabrelay_command(), kIndexed + std::string("(`a`, `b`) = ('O\\'B', 'X')") + kAscending);
-  f.call(0xF5);
+  f.call(0xD8);
+  EXPECT_EQ(f.status(), "00");
   EXPECT_EQ(trim(f.record_text().substr(6)), "obrien");
+  EXPECT_EQ(tabrelay_command(),
+            "SELECT GET_LOCK('" + test_db_settings().database + "chave2O\\'BX',1000)");
+  EXPECT_FALSE(free_on_server(test_db_settings().database + "chave2O''BX"));
 }
 
 TEST_F(RecordTest, StartOnAClosedFcdChangesNothing) {
