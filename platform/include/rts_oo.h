@@ -24,6 +24,7 @@
 #include "bytes.h"
 #include "cbl_export.h"
 #include "rts.h"
+#include "text.h"
 
 // ---------------------------------------------------------------------------------------
 // EXTERNAL data items.
@@ -92,7 +93,10 @@ class OoMethodSlot {
   static constexpr size_t kNameWidth = 32;
   const char* name() const { return name_; }
   void* entry() const { return bytes::get_pointer(entry_); }
-  void set_name(const char* name);  // blank-padded, cut at 32
+  // Blank-padded, cut at 32 characters.
+  void set_name(const char* name) {
+    text::put_padded(name_, kNameWidth, name ? std::string_view(name) : std::string_view());
+  }
   void set_entry(const void* entry) { bytes::put_pointer(entry_, entry); }
 
  private:

@@ -4,7 +4,6 @@
 #include <deque>
 
 #include "oo_model.h"
-#include "text.h"
 
 namespace oo {
 namespace {
@@ -86,7 +85,3 @@ void fail(const std::string& message) {
 }
 
 }  // namespace oo
-
-void OoMethodSlot::set_name(const char* name) {
-  text::put_padded(name_, kNameWidth, name ? std::string_view(name) : std::string_view());
-}
