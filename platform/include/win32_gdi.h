@@ -71,11 +71,11 @@ CBL_ENTRY BOOL DeleteDC(HDC dc);
 // ---------------------------------------------------------------------------------------
 // Test only.
 // A device context over a new white bitmap of width x height pixels.
-HDC win32_test_gdi_create_dc(int width, int height);
+__attribute__((visibility("default"))) HDC win32_test_gdi_create_dc(int width, int height);
 // Pens and brushes created and not yet deleted (stock objects not counted).
-int win32_test_gdi_live_objects();
+__attribute__((visibility("default"))) int win32_test_gdi_live_objects();
 // Writes the device context's bitmap as a PNG file; false when it cannot.
-bool win32_test_gdi_write_png(HDC dc, const std::string& path);
+__attribute__((visibility("default"))) bool win32_test_gdi_write_png(HDC dc, const std::string& path);
 // Every CreatePen and CreateSolidBrush from now on, with what it received.
 struct GdiCreation {
   bool pen;
@@ -84,5 +84,5 @@ struct GdiCreation {
   COLORREF color;
   HGDIOBJ object;
 };
-void win32_test_gdi_record(bool on);
-std::vector<GdiCreation> win32_test_gdi_creations();
+__attribute__((visibility("default"))) void win32_test_gdi_record(bool on);
+__attribute__((visibility("default"))) std::vector<GdiCreation> win32_test_gdi_creations();

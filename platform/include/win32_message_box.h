@@ -50,11 +50,8 @@ struct MessageBoxCall {
   std::string caption;
   UINT type;
 };
-void win32_test_message_box_script(std::vector<int> answers);
-std::vector<MessageBoxCall> win32_test_message_box_calls();
+__attribute__((visibility("default"))) void win32_test_message_box_script(std::vector<int> answers);
+__attribute__((visibility("default"))) std::vector<MessageBoxCall> win32_test_message_box_calls();
 // Ends the script and forgets the calls recorded.
-void win32_test_message_box_stop();
+__attribute__((visibility("default"))) void win32_test_message_box_stop();
 
-// The buttons of a style, in the order shown, and the label of a button ID (cp1252).
-std::vector<int> win32_message_box_buttons(UINT type);
-const char* win32_message_box_label(int id);

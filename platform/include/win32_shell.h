@@ -63,9 +63,9 @@ struct WinHelpCall {
 };
 // Starts recording every call. With `intercept`, nothing is started and the calls answer
 // success (33, 42, TRUE); without it, they go on as usual after being recorded.
-void win32_test_shell_record(bool intercept);
+__attribute__((visibility("default"))) void win32_test_shell_record(bool intercept);
 // Stops recording and forgets the calls recorded.
-void win32_test_shell_stop();
-std::vector<WinExecCall> win32_test_win_exec_calls();
-std::vector<ShellExecuteCall> win32_test_shell_execute_calls();
-std::vector<WinHelpCall> win32_test_win_help_calls();
+__attribute__((visibility("default"))) void win32_test_shell_stop();
+__attribute__((visibility("default"))) std::vector<WinExecCall> win32_test_win_exec_calls();
+__attribute__((visibility("default"))) std::vector<ShellExecuteCall> win32_test_shell_execute_calls();
+__attribute__((visibility("default"))) std::vector<WinHelpCall> win32_test_win_help_calls();

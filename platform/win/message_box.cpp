@@ -71,30 +71,8 @@ std::optional<std::string> read_line(int fd) {
   }
 }
 
-// The button that an answer names, or 0.
-int choose(const std::string& answer, const std::vector<int>& buttons, int default_button) {
-  size_t b = 0, e = answer.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(answer[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(answer[e - 1]))) --e;
-  std::string word = answer.substr(b, e - b);
-  if (word.empty()) return default_button;
-  if (std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-    size_t n = std::strtoul(word.c_str(), nullptr, 10);
-    return n >= 1 && n <= buttons.size() ? buttons[n - 1] : 0;
-  }
-  int found = 0;
-  for (int id : buttons) {
-    if (strncasecmp(win32_message_box_label(id), word.c_str(), word.size()) == 0) {
-      if (found != 0) return 0;  // ambiguous
-      found = id;
-    }
-  }
-  return found;
-}
-
-}  // namespace
-
-std::vector<int> win32_message_box_buttons(UINT type) {
+// The buttons of a style, in the order shown.
+std::vector<int> buttons_of(UINT type) {
   switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return {IDOK, IDCANCEL};
     case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
@@ -106,7 +84,8 @@ std::vector<int> win32_message_box_buttons(UINT type) {
   }
 }
 
-const char* win32_message_box_label(int id) {
+// A button's label (cp1252).
+const char* label_of(int id) {
   switch (id) {
     case IDOK: return "OK";
     case IDCANCEL: return "Cancelar";
@@ -121,6 +100,29 @@ const char* win32_message_box_label(int id) {
   }
 }
 
+// The button that an answer names, or 0.
+int choose(const std::string& answer, const std::vector<int>& buttons, int default_button) {
+  size_t b = 0, e = answer.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(answer[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(answer[e - 1]))) --e;
+  std::string word = answer.substr(b, e - b);
+  if (word.empty()) return default_button;
+  if (std::all_of(word.begin(), word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    size_t n = std::strtoul(word.c_str(), nullptr, 10);
+    return n >= 1 && n <= buttons.size() ? buttons[n - 1] : 0;
+  }
+  int found = 0;
+  for (int id : buttons) {
+    if (strncasecmp(label_of(id), word.c_str(), word.size()) == 0) {
+      if (found != 0) return 0;  // ambiguous
+      found = id;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type) {
   if (script) {
     script->calls.push_back({window, text ? text : "", caption ? caption : "", type});
@@ -134,15 +136,15 @@ int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  std::vector<int> buttons = win32_message_box_buttons(type);
+  std::vector<int> buttons = buttons_of(type);
   size_t default_index = (type & MB_DEFMASK) >> 8;
   int default_button = buttons[default_index < buttons.size() ? default_index : 0];
 
   std::string box = "\n== " + for_terminal(caption) + " ==\n" + for_terminal(text) + "\n";
   std::string choices;
   for (size_t i = 0; i < buttons.size(); ++i)
-    choices += "[" + std::to_string(i + 1) + "] " + for_terminal(win32_message_box_label(buttons[i])) + "  ";
-  choices += "(Enter: " + for_terminal(win32_message_box_label(default_button)) + ") > ";
+    choices += "[" + std::to_string(i + 1) + "] " + for_terminal(label_of(buttons[i])) + "  ";
+  choices += "(Enter: " + for_terminal(label_of(default_button)) + ") > ";
   write_all(tty, box);
   int answer = 0;
   for (;;) {
