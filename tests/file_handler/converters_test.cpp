@@ -188,10 +188,10 @@ std::string with_decimal_point(int digits, int decimals, const std::string& work
   unsigned char entry[tabrelay::kColumnEntrySize] = {};
   std::memcpy(entry + 73, &digits, 4);
   std::memcpy(entry + 77, &decimals, 4);
-  std::memcpy(areas.current_column, entry, sizeof entry);
+  std::memcpy(&areas.current_column, entry, sizeof entry);
   std::memset(areas.work_text, 0, sizeof areas.work_text);
   std::memcpy(areas.work_text, work.data(), work.size());
-  rts::call("CASASDEC", areas.current_column, areas.work_text);
+  rts::call("CASASDEC", &areas.current_column, areas.work_text);
   EXPECT_EQ(areas.work_text[20], '\0');
   return std::string(areas.work_text, strnlen(areas.work_text, sizeof areas.work_text));
 }
