@@ -6,6 +6,7 @@
 
 #include "db_fixture.h"
 #include "key_map.h"
+#include "operations.h"
 #include "row_to_record.h"
 #include "sql_value.h"
 #include "tabrelay_state.h"
@@ -174,7 +175,7 @@ TEST_F(ValuesTest, TextFieldsAreTrimmedAndEscaped) {
   EXPECT_EQ(sql_value(3), "O\\'Neil");
   // A blob text ends at its first NUL and keeps its trailing spaces.
   std::string blob(255, ' ');
-  blob.replace(0, 9, std::string("it's  \0x", 8));
+  blob.replace(0, 8, std::string("it's  \0x", 8));
   set_field(kText, blob);
   EXPECT_EQ(sql_value(5), "it\\'s  ");
   set_field(kText, std::string(255, ' '));
@@ -186,7 +187,7 @@ TEST_F(ValuesTest, NumberAndDateFieldsGiveSignedDigitsAndDates) {
   EXPECT_EQ(sql_value(8), "+0000000012");
   set_field(kInt, Bytes{0xFB, 0xFF, 0xFF, 0xFF, 0xFF});
   EXPECT_EQ(sql_value(7), "-00000000005");
-  set_field(kDec, Bytes{0, 0, 0, 0x01, 0x23, 0x4C});
+  set_field(kDec, Bytes{0, 0, 0, 0x12, 0x34, 0x5C});
   EXPECT_EQ(sql_value(9), "+00000123.45");
   set_field(kDec, Bytes{0, 0, 0, 0, 0, 0x5D});
   EXPECT_EQ(sql_value(9), "-00000000.05");
