@@ -7,7 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <type_traits>
 
 #include "cbl_export.h"
 
@@ -41,7 +41,7 @@ CBL_ENTRY void* rts_unresolved(void);
 namespace rts {
 template <typename T>
 inline uintptr_t slot(T value) {
-  if constexpr (__is_pointer(T)) return reinterpret_cast<uintptr_t>(value);
+  if constexpr (std::is_pointer_v<T>) return reinterpret_cast<uintptr_t>(value);
   else return static_cast<uintptr_t>(value);
 }
 inline uintptr_t slot(std::nullptr_t) { return 0; }

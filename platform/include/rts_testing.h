@@ -32,5 +32,5 @@ struct FhredirCall {
   const void* fcd;            // the caller's own reference
   unsigned char code[2];      // the operation code's bytes at the time of the call
 };
-std::vector<FhredirCall> rts_test_fhredir_calls();
-void rts_test_fhredir_reset();
+__attribute__((visibility("default"))) std::vector<FhredirCall> rts_test_fhredir_calls();
+__attribute__((visibility("default"))) void rts_test_fhredir_reset();

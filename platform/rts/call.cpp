@@ -1,0 +1,275 @@
+// Call by name and locate by name.
+//
+// Entries are found without regard to case (and with "-" taken as "_") in the main program
+// and in every library this module loaded, searching each object's exported symbol table.
+// A name that matches nothing loaded makes the module load a library named after it and
+// take the entry of that name from it. Resolved names are cached.
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "rts.h"
+#include "rts_testing.h"
+
+namespace {
+
+using Sym = ElfW(Sym);
+
+struct LoadedObject {
+  void* handle;
+  std::string base_name;  // the normalized name it was loaded for; empty for the program
+};
+
+struct CallState {
+  std::vector<LoadedObject> objects;             // search order: program first
+  std::map<std::string, void*> cache;            // normalized name -> entry or library
+  std::map<std::string, std::string> overrides;  // normalized name -> library file (tests)
+};
+
+CallState& state() {
+  static CallState s = [] {
+    CallState init;
+    init.objects.push_back({dlopen(nullptr, RTLD_NOW), ""});
+    return init;
+  }();
+  return s;
+}
+
+// The shared value of every name that cannot be resolved. Calling it ends the run as a
+// call of a missing program does.
+extern "C" int32_t unresolved_entry(...) {
+  std::fprintf(stderr, "rts: call of an entry that was not found\n");
+  std::fflush(nullptr);
+  std::exit(173);
+}
+
+char fold(char c) {
+  return c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// Upper-cases, maps "-" to "_", and ends the name at its first space or NUL.
+std::string normalize(const char* name, size_t length) {
+  std::string out;
+  for (size_t i = 0; i < length && name[i] != '\0' && name[i] != ' '; ++i) out.push_back(fold(name[i]));
+  return out;
+}
+
+// Strips a library file extension: "KITBAG.DLL" names the library KITBAG.
+std::string library_base(const std::string& name) {
+  for (const char* ext : {".DLL", ".SO"}) {
+    size_t n = std::strlen(ext);
+    if (name.size() > n && name.compare(name.size() - n, n, ext) == 0)
+      return name.substr(0, name.size() - n);
+  }
+  return name;
+}
+
+bool same_symbol(const char* symbol, const std::string& normalized) {
+  size_t i = 0;
+  for (; symbol[i] != '\0'; ++i)
+    if (i >= normalized.size() || fold(symbol[i]) != normalized[i]) return false;
+  return i == normalized.size();
+}
+
+// Number of entries in an object's dynamic symbol table, from its hash table.
+size_t symbol_count(const ElfW(Word)* sysv_hash, const uint32_t* gnu_hash) {
+  if (sysv_hash) return sysv_hash[1];
+  if (!gnu_hash) return 0;
+  uint32_t nbuckets = gnu_hash[0], symoffset = gnu_hash[1], bloom_size = gnu_hash[2];
+  const auto* bloom = reinterpret_cast<const ElfW(Addr)*>(gnu_hash + 4);
+  const auto* buckets = reinterpret_cast<const uint32_t*>(bloom + bloom_size);
+  const uint32_t* chains = buckets + nbuckets;
+  uint32_t last = 0;
+  for (uint32_t b = 0; b < nbuckets; ++b)
+    if (buckets[b] > last) last = buckets[b];
+  if (last < symoffset) return symoffset;
+  while ((chains[last - symoffset] & 1u) == 0) ++last;
+  return last + 1;
+}
+
+// Finds a defined, exported symbol whose name equals `normalized` without regard to case.
+void* find_symbol(void* handle, const std::string& normalized) {
+  link_map* map = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld) return nullptr;
+  const Sym* symtab = nullptr;
+  const char* strtab = nullptr;
+  const ElfW(Word)* sysv_hash = nullptr;
+  const uint32_t* gnu_hash = nullptr;
+  auto address = [map](ElfW(Addr) p) {
+    // The loader relocates these entries in place on this platform; an entry still below
+    // the load address is relative to it.
+    return p < map->l_addr ? p + map->l_addr : p;
+  };
+  for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d) {
+    switch (d->d_tag) {
+      case DT_SYMTAB: symtab = reinterpret_cast<const Sym*>(address(d->d_un.d_ptr)); break;
+      case DT_STRTAB: strtab = reinterpret_cast<const char*>(address(d->d_un.d_ptr)); break;
+      case DT_HASH: sysv_hash = reinterpret_cast<const ElfW(Word)*>(address(d->d_un.d_ptr)); break;
+      case DT_GNU_HASH: gnu_hash = reinterpret_cast<const uint32_t*>(address(d->d_un.d_ptr)); break;
+      default: break;
+    }
+  }
+  if (!symtab || !strtab) return nullptr;
+  size_t count = symbol_count(sysv_hash, gnu_hash);
+  for (size_t i = 1; i < count; ++i) {
+    const Sym& s = symtab[i];
+    if (s.st_shndx == SHN_UNDEF || s.st_value == 0) continue;
+    unsigned type = ELF32_ST_TYPE(s.st_info), bind = ELF32_ST_BIND(s.st_info);
+    if ((type != STT_FUNC && type != STT_OBJECT) || (bind != STB_GLOBAL && bind != STB_WEAK))
+      continue;
+    if (same_symbol(strtab + s.st_name, normalized))
+      return reinterpret_cast<void*>(map->l_addr + s.st_value);
+  }
+  return nullptr;
+}
+
+std::string own_folder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&rts_locate), &info) && info.dli_fname) {
+    std::string path = info.dli_fname;
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos) return path.substr(0, slash);
+  }
+  return ".";
+}
+
+std::vector<std::string> search_folders() {
+  std::vector<std::string> folders;
+  const char* env = std::getenv("RTS_LIBRARY_PATH");
+  std::string list = env && *env ? env : own_folder();
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t colon = list.find(':', start);
+    if (colon == std::string::npos) colon = list.size();
+    if (colon > start) folders.push_back(list.substr(start, colon - start));
+    start = colon + 1;
+  }
+  return folders;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The library file that a name stands for by convention: the Windows system libraries are
+// the Windows stand-in, and "libmysql" is the installed MySQL client library.
+std::string built_in_alias(const std::string& base) {
+  static const char* windows[] = {"KERNEL32", "USER32", "GDI32", "ADVAPI32", "SHELL32"};
+  for (const char* w : windows)
+    if (base == w) return own_folder() + "/libwin32.so";
+  if (base == "LIBMYSQL") {
+    const char* env = std::getenv("RTS_LIBMYSQL");
+    return env && *env ? env : "libmariadb.so.3";
+  }
+  return "";
+}
+
+bool has_alias(const std::string& base) {
+  return state().overrides.count(base) || !built_in_alias(base).empty();
+}
+
+// Loads the library that `base` names; null when there is none.
+void* load_library(const std::string& base) {
+  CallState& s = state();
+  for (const LoadedObject& o : s.objects)
+    if (!o.base_name.empty() && o.base_name == base) return o.handle;
+  auto override_it = s.overrides.find(base);
+  std::string file = override_it != s.overrides.end() ? override_it->second : built_in_alias(base);
+  void* handle = nullptr;
+  if (!file.empty()) {
+    handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  } else {
+    const std::string low = lower(base);
+    for (const std::string& folder : search_folders()) {
+      for (const std::string& candidate :
+           {"lib" + low + ".so", low + ".so", base + ".so", "lib" + base + ".so"}) {
+        std::string path = folder + "/" + candidate;
+        if (access(path.c_str(), R_OK) == 0 && (handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)))
+          break;
+      }
+      if (handle) break;
+    }
+  }
+  if (handle) s.objects.push_back({handle, base});
+  return handle;
+}
+
+void* resolve(const std::string& name) {
+  CallState& s = state();
+  auto cached = s.cache.find(name);
+  if (cached != s.cache.end()) return cached->second;
+  std::string base = library_base(name);
+  void* found = nullptr;
+  if (!has_alias(base)) {
+    for (const LoadedObject& o : s.objects)
+      if ((found = find_symbol(o.handle, name))) break;
+  }
+  if (!found) {
+    if (void* library = load_library(base)) {
+      found = find_symbol(library, base);
+      if (!found) found = library;  // a library without an entry of its own name
+    }
+  }
+  if (found) s.cache[name] = found;
+  return found;
+}
+
+}  // namespace
+
+void* rts_unresolved(void) { return reinterpret_cast<void*>(&unresolved_entry); }
+
+void* rts_locate(const char* name, size_t length) {
+  if (!name) return rts_unresolved();
+  void* found = resolve(normalize(name, length));
+  return found ? found : rts_unresolved();
+}
+
+int32_t rts_call(const char* name, size_t length, size_t argc, const uintptr_t* argv) {
+  std::string normalized = name ? normalize(name, length) : std::string();
+  void* entry = normalized.empty() ? nullptr : resolve(normalized);
+  if (!entry) {
+    std::fprintf(stderr, "rts: called program not found: %s\n", normalized.c_str());
+    std::fflush(nullptr);
+    std::exit(173);
+  }
+  constexpr size_t kSlots = 32;
+  uintptr_t a[kSlots] = {};
+  for (size_t i = 0; i < argc && i < kSlots; ++i) a[i] = argv[i];
+  using Wide = int32_t (*)(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
+                           uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
+                           uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
+                           uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
+                           uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
+                           uintptr_t, uintptr_t);
+  // Every entry follows the C calling convention, in which the caller removes the
+  // arguments: an entry reads the slots it declares and ignores the rest.
+  auto call = reinterpret_cast<Wide>(entry);
+  return call(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
+              a[13], a[14], a[15], a[16], a[17], a[18], a[19], a[20], a[21], a[22], a[23],
+              a[24], a[25], a[26], a[27], a[28], a[29], a[30], a[31]);
+}
+
+void rts_test_set_library(const char* name, const char* path) {
+  CallState& s = state();
+  std::string base = library_base(normalize(name, std::strlen(name)));
+  if (path) s.overrides[base] = path;
+  else s.overrides.erase(base);
+  for (auto it = s.objects.begin(); it != s.objects.end();) {
+    if (it->base_name == base) it = s.objects.erase(it);
+    else ++it;
+  }
+  s.cache.clear();
+}
+
+void rts_test_clear_call_cache(void) { state().cache.clear(); }

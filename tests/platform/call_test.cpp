@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "rts.h"
+#include "rts_testing.h"
+
+// An entry of the test program itself: found by name like any library's entry.
+CBL_ENTRY int32_t Platform_Echo_Entry(int32_t* a, int32_t* b) { return (a ? *a : -1) * 100 + (b ? *b : -1); }
+
+TEST(CallByName, FindsAnEntryWithoutRegardToCaseAndPassesTheSlots) {
+  int32_t a = 3, b = 4;
+  EXPECT_EQ(rts::call("platform_echo_entry", &a, &b), 304);
+  EXPECT_EQ(rts::call("PLATFORM-ECHO-ENTRY", &a, &b), 304);
+  EXPECT_EQ(rts::call("Platform_Echo_Entry", &a), 3 * 100 - 1) << "an omitted parameter is null";
+}
+
+TEST(CallByName, NameEndsAtFirstSpace) {
+  int32_t a = 1, b = 2;
+  const char name[] = "PLATFORM_ECHO_ENTRY   trailing";
+  const uintptr_t argv[] = {reinterpret_cast<uintptr_t>(&a), reinterpret_cast<uintptr_t>(&b)};
+  EXPECT_EQ(rts_call(name, sizeof name - 1, 2, argv), 102);
+}
+
+TEST(CallByName, EveryUnresolvableNameGivesTheSameValue) {
+  void* a = rts_locate("XYZZY", 5);
+  void* b = rts_locate("XXXYZ", 5);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a, rts_unresolved());
+  EXPECT_NE(rts_locate("platform_echo_entry", 19), a);
+}
+
+TEST(CallByName, WindowsLibraryNamesLoadTheStandIn) {
+  for (const char* name : {"KERNEL32", "USER32", "GDI32", "ADVAPI32"})
+    EXPECT_NE(rts_locate(name, std::strlen(name)), rts_unresolved()) << name;
+  EXPECT_NE(rts_locate("getlasterror", 12), rts_unresolved());
+}
+
+TEST(CallByName, ALibraryMadeUnavailableIsUnresolved) {
+  rts_test_set_library("GDI32", "/nonexistent/libgdi32.so");
+  EXPECT_EQ(rts_locate("GDI32", 5), rts_unresolved());
+  rts_test_set_library("GDI32", nullptr);
+  EXPECT_NE(rts_locate("GDI32", 5), rts_unresolved());
+}
+
+TEST(CallByName, TheMySqlClientIsFoundAsLibmysql) {
+  ASSERT_NE(rts_locate("libmysql", 8), rts_unresolved());
+  EXPECT_NE(rts_locate("mysql_init", 10), rts_unresolved());
+}
+
+TEST(CallByNameDeathTest, AMissingCalleeEndsTheRunWithAMessage) {
+  EXPECT_EXIT(rts::call("NO_SUCH_PROGRAM_ANYWHERE"), testing::ExitedWithCode(173),
+              "called program not found: NO_SUCH_PROGRAM_ANYWHERE");
+}
