@@ -24,6 +24,10 @@ CBL_ENTRY BOOL GetVolumeInformationA(LPCSTR root, LPSTR volume_name, DWORD volum
 CBL_ENTRY BOOL GetDiskFreeSpaceExA(LPCSTR root, uint64_t* free_to_caller, uint64_t* total,
                                    uint64_t* total_free);
 
+// Test only: GetVolumeInformationA answers this serial for every folder that can be read,
+// until called with null.
+CBL_ENTRY void win32_test_set_volume_serial(const DWORD* serial);
+
 // Test only: GetDiskFreeSpaceExA answers these three counts (free to caller, total, total
 // free) for every root that can be read, until called with null.
 CBL_ENTRY void win32_test_set_disk_space(const uint64_t* counts);

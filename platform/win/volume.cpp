@@ -12,6 +12,7 @@
 
 namespace {
 
+std::optional<DWORD> serial_override;
 std::optional<uint64_t> disk_space_override[3];
 
 BOOL fail_with_errno() {
@@ -55,6 +56,7 @@ BOOL GetVolumeInformationA(LPCSTR root, LPSTR volume_name, DWORD volume_name_siz
   uint64_t device = static_cast<uint64_t>(status.st_dev);
   DWORD id = static_cast<DWORD>(fs.f_fsid) ^ static_cast<DWORD>(static_cast<uint64_t>(fs.f_fsid) >> 32);
   if (id == 0) id = static_cast<DWORD>(device) ^ static_cast<DWORD>(device >> 32);
+  if (serial_override) id = *serial_override;
   put_empty(volume_name, volume_name_size);
   put_empty(file_system_name, file_system_name_size);
   if (serial) *serial = id;
@@ -80,6 +82,10 @@ BOOL GetDiskFreeSpaceExA(LPCSTR root, uint64_t* free_to_caller, uint64_t* total,
   put_count(total, counts[1]);
   put_count(total_free, counts[2]);
   return TRUE_;
+}
+
+void win32_test_set_volume_serial(const DWORD* serial) {
+  serial_override = serial ? std::optional<DWORD>(*serial) : std::nullopt;
 }
 
 void win32_test_set_disk_space(const uint64_t* counts) {
