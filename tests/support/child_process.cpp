@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,9 +24,19 @@ int remaining_ms(Clock::time_point deadline) {
 void fork_with_pipes(const std::function<void()>& body, pid_t& pid, int& input, int& output) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+  // A test runner may start this process with standard input or output closed; the pipes
+  // then must not take those numbers, which the child is about to replace.
+  for (int* fd : {&in[0], &in[1], &out[0], &out[1]}) {
+    int moved = fcntl(*fd, F_DUPFD_CLOEXEC, 3);
+    close(*fd);
+    *fd = moved;
+  }
+  // Input written after the child ended must not end this process.
+  signal(SIGPIPE, SIG_IGN);
   std::fflush(nullptr);
   pid = fork();
   if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     close(in[0]);

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 TempTree::TempTree() {
   std::string pattern = (fs::temp_directory_path() / "test-tree-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
+  root_ = fs::canonical(pattern).string();
 }
 
 TempTree::~TempTree() {

@@ -10,7 +10,7 @@ class TempTree {
   TempTree(const TempTree&) = delete;
   TempTree& operator=(const TempTree&) = delete;
 
-  // The folder's absolute path, and the absolute path of something inside it.
+  // The folder's absolute path (without symbolic links), and the absolute path of something inside it.
   const std::string& path() const { return root_; }
   std::string operator/(const std::string& relative) const { return root_ + "/" + relative; }
 
