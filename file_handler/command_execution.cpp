@@ -1,0 +1,85 @@
+// MysqlQuery and the error check.
+#include "command_execution.h"
+
+#include <cstring>
+#include <vector>
+
+#include "cbl_export.h"
+#include "connection.h"
+#include "entry_alias.h"
+#include "rts.h"
+#include "tabrelay_state.h"
+#include "text.h"
+
+namespace tabrelay {
+
+void send_statement(char* command, MYSQL_RES** result) {
+  rts::call("MysqlQuery", command, result);
+}
+
+void send_statement(char* command, MYSQL_RES** result, int32_t length) {
+  rts::call("MysqlQuery", command, result, &length);
+}
+
+int32_t log_area(char* area) { return rts::call("GERALOG", area); }
+
+void log_line(std::string_view text) {
+  // The log writer takes up to 63997 characters and writes CR LF after them.
+  constexpr size_t kMaxText = 63997;
+  if (text.size() > kMaxText) text = text.substr(0, kMaxText);
+  std::vector<char> copy(text.size() + 2, '\0');
+  std::memcpy(copy.data(), text.data(), text.size());
+  log_area(copy.data());
+}
+
+int32_t check_error() {
+  TabrelayState& s = state();
+  fill_message(' ');
+  s.error_number = static_cast<int32_t>(s.mysql.errno_of(&s.connection));
+  if (s.error_number == 0) return 0;
+  if (s.error_number == 1062) {
+    set_status(status::kDuplicate);
+    return s.error_number;
+  }
+  set_status(status::kSqlError);
+  const char* error = s.mysql.error_of(&s.connection);
+  std::string_view text(error, text::length_to_nul(error, kMessageWidth));
+  set_message(text);
+  log_line(text);
+  return s.error_number;
+}
+
+}  // namespace tabrelay
+
+using namespace tabrelay;
+
+// 1. the statement: up to its first NUL, or `length` bytes when the third parameter is
+// given; 2. the result set, out (null for none); 3. length, optional, native.
+// Before any connection exists (or after the last one closed) nothing can be sent: the
+// answer is 9/201 with its message, and the result is left as passed.
+CBL_ENTRY int32_t MYSQLQUERY(char* command, MYSQL_RES** result, const int32_t* length) {
+  TabrelayState& s = state();
+  clear_extra_texts();
+  if (!connection_open()) {
+    fail(status::kConnectionLost, message::kConnectionLost);
+    return 0;
+  }
+  s.mysql.ping(&s.connection);
+  if (check_error() != 0) {
+    fail(status::kConnectionLost, message::kConnectionLost);
+    return 0;
+  }
+  const int rc = length ? s.mysql.real_query(&s.connection, command,
+                                             static_cast<unsigned long>(*length))
+                        : s.mysql.query(&s.connection, command);
+  if (check_error() != 0 && s.error_number != 1062) log_area(command);
+  MYSQL_RES* stored = nullptr;
+  if (rc == 0) {
+    stored = s.mysql.store_result(&s.connection);
+    check_error();
+  }
+  if (result) *result = stored;
+  else if (stored) s.mysql.free_result(stored);
+  return 0;
+}
+TABRELAY_ENTRY_ALIAS(MysqlQuery, MYSQLQUERY, (char*, MYSQL_RES**, const int32_t*))

@@ -1,0 +1,114 @@
+// The binding step, ConectaDB and the end of the connection.
+#include "connection.h"
+
+#include <cstring>
+
+#include "cbl_export.h"
+#include "command_execution.h"
+#include "entry_alias.h"
+#include "fcd.h"
+#include "open_table_registry.h"
+#include "rts.h"
+#include "tabrelay_state.h"
+#include "text.h"
+
+namespace tabrelay {
+
+namespace {
+
+bool connection_is_open = false;
+
+// The client library is bound once it has been located and all its functions found.
+bool bind_library() {
+  TabrelayState& s = state();
+  if (s.mysql.init) return true;
+  s.located_library = rts_locate("libmysql", 8);
+  s.located_nothing = rts_locate("XYZZY", 5);
+  if (s.located_library == s.located_nothing) return false;
+  return bind_mysql_client(s.mysql);
+}
+
+// A connection item: 30 characters and two NULs, its trailing blanks made NULs by LOWVFIM.
+struct ConnectionItem {
+  char text[32];
+  ConnectionItem(const char* field, size_t width) {
+    text::put_padded(text, 30, std::string_view(field, width < 30 ? width : 30));
+    text[30] = text[31] = '\0';
+    int32_t length = 30;
+    rts::call("LOWVFIM", &length, text);
+  }
+  ~ConnectionItem() { std::memset(text, 0, sizeof text); }
+};
+
+}  // namespace
+
+bool connection_open() { return connection_is_open; }
+
+void run_binding_step(Fcd& fcd) {
+  if (!bind_library()) {
+    fail(status::kLibraryMissing, message::kLibraryMissing);
+    return;
+  }
+  rts::call("ConectaDB", &fcd);
+}
+
+void close_connection() {
+  TabrelayState& s = state();
+  s.mysql.close(&s.connection);
+  connection_is_open = false;
+  check_error();
+  s.connected = ' ';
+  close_registry();
+}
+
+// Connects from the FCD's MySQL file name and opens the open-table registry (see below).
+void connect_database(Fcd& fcd) {
+  TabrelayState& s = state();
+  if (fcd.file_handle() != nullptr) {
+    set_status(status::kOk);
+    return;
+  }
+  if (!bind_library()) {  // an application called ConectaDB before any OPEN
+    fail(status::kLibraryMissing, message::kLibraryMissing);
+    return;
+  }
+  split_mysql_file_name(fcd, s.name, /*keep_password=*/true);
+  ConnectionItem host(s.name.host, sizeof s.name.host);
+  ConnectionItem user(s.name.user, sizeof s.name.user);
+  ConnectionItem password(s.name.password, sizeof s.name.password);
+  forget_password(s.name);
+  ConnectionItem database(s.name.database, sizeof s.name.database);
+  std::memcpy(s.database_item, database.text, sizeof s.database_item);
+
+  // A connection left from an earlier attempt is closed before the object is set up anew.
+  if (connection_is_open) s.mysql.close(&s.connection);
+  connection_is_open = false;
+  s.mysql.init(&s.connection);
+  const my_bool reconnect = 1;
+  s.mysql.options(&s.connection, MYSQL_OPT_RECONNECT, &reconnect);
+  // Records hold single-byte cp1252 text, which the server calls latin1.
+  s.mysql.options(&s.connection, MYSQL_SET_CHARSET_NAME, "latin1");
+  MYSQL* connected = s.mysql.real_connect(&s.connection, host.text, user.text, password.text,
+                                          database.text, s.name.port, nullptr, CLIENT_FOUND_ROWS);
+  if (connected) connection_is_open = true;
+  if (check_error() != 0) {
+    fail(status::kNoConnection, message::kDeviceNotAvailable);
+    return;
+  }
+  if (connected == &s.connection) set_status(status::kOk);
+  open_registry();
+}
+
+}  // namespace tabrelay
+
+using namespace tabrelay;
+
+// The FCD (100 bytes, in). With the FCD's file handle set: "00" and nothing else. Otherwise
+// splits its MySQL file name, connects (latin1, automatic reconnection, found rows counted)
+// and opens the open-table registry; 9/027 "Device not available" when the server refuses,
+// "90"-"93" when the registry cannot be opened. The FCD is not written.
+CBL_ENTRY int32_t CONECTADB(void* fcd) {
+  connect_database(*Fcd::at(fcd));
+  return 0;
+}
+TABRELAY_ENTRY_ALIAS(ConectaDB, CONECTADB, (void*))

@@ -1,0 +1,39 @@
+#include "sql_builder.h"
+
+#include <cstring>
+
+#include "tabrelay_state.h"
+#include "text.h"
+
+namespace tabrelay {
+
+SqlBuilder::SqlBuilder(char* target, size_t width)
+    : target_(target), width_(width), length_(text::length_to_nul(target, width)) {
+  // A text filled to its width has no room for the NUL: nothing more can be added.
+  overflowed_ = length_ >= width_;
+}
+
+SqlBuilder SqlBuilder::fresh(char* target, size_t width) {
+  std::memset(target, 0, width);
+  return SqlBuilder(target, width);
+}
+
+SqlBuilder& SqlBuilder::append(const char* piece, size_t piece_width) {
+  return append(std::string_view(piece, text::length_to_nul(piece, piece_width)));
+}
+
+SqlBuilder& SqlBuilder::append(std::string_view piece) {
+  if (overflowed_) return *this;
+  if (width_ == 0 || piece.size() > width_ - 1 - length_) {
+    overflowed_ = true;
+    return *this;
+  }
+  std::memcpy(target_ + length_, piece.data(), piece.size());
+  length_ += piece.size();
+  target_[length_] = '\0';
+  return *this;
+}
+
+void refuse_statement_too_long() { fail(kStatementTooLongStatus, kStatementTooLongMessage); }
+
+}  // namespace tabrelay

@@ -1,0 +1,53 @@
+// Builds SQL text by appending pieces into a fixed-width text. Each piece is taken up to its
+// first NUL and at most to its own width. The text always keeps a NUL after what was built,
+// so at most width - 1 bytes of statement fit.
+//
+// A piece that does not fit is never cut: the builder appends nothing more and reports
+// overflow. A statement or condition cut short could touch rows the caller did not name,
+// so a caller that sees overflow sends nothing and calls refuse_statement_too_long():
+//
+//   status 9/200 (the statement failed; nothing was sent, nothing changed)
+//   message "Comando SQL longo demais, n\xE3o enviado" followed by spaces
+//
+// The target keeps the pieces appended before the overflow.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+#include "file_status.h"
+
+namespace tabrelay {
+
+inline constexpr FileStatus kStatementTooLongStatus = status::kSqlError;
+inline constexpr std::string_view kStatementTooLongMessage =
+    "Comando SQL longo demais, n\xE3o enviado";
+
+class SqlBuilder {
+ public:
+  // Appends after what `target` already holds up to its first NUL.
+  SqlBuilder(char* target, size_t width);
+  // Sets all `width` bytes of `target` to NUL first.
+  static SqlBuilder fresh(char* target, size_t width);
+
+  // A piece: up to its first NUL, at most `piece_width` bytes.
+  SqlBuilder& append(const char* piece, size_t piece_width);
+  // A literal or computed text, whole.
+  SqlBuilder& append(std::string_view piece);
+  // One byte.
+  SqlBuilder& append(char c) { return append(std::string_view(&c, 1)); }
+
+  bool overflowed() const { return overflowed_; }
+  size_t length() const { return length_; }
+  const char* text() const { return target_; }
+
+ private:
+  char* target_;
+  size_t width_;
+  size_t length_;
+  bool overflowed_ = false;
+};
+
+// Reports a statement that was not sent because it did not fit (status and message above).
+void refuse_statement_too_long();
+
+}  // namespace tabrelay
