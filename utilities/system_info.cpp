@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bytes.h"
+#include "digits.h"
 #include "library.h"
 #include "win32_system_info.h"
 #include "win32_volume.h"
@@ -72,15 +73,7 @@ int32_t ComputerNameL(char* name, void* size) {
 
 int32_t ConvHex(char* number, char* hexadecimal) {
   if (!number || !hexadecimal) return kitbag::return_code;
-  uint64_t value = 0;
-  bool valid = true;
-  for (size_t i = 0; i < kHexWidth; ++i) {
-    char c = number[i];
-    if (c >= '0' && c <= '9') value = value * 10 + static_cast<uint64_t>(c - '0');
-    else if (c == ' ') value *= 10;
-    else valid = false;
-  }
-  put_hexadecimal(valid ? value : 0, hexadecimal);
-  std::memset(number, '0', kHexWidth);
+  put_hexadecimal(kitbag::digits::read(number, kHexWidth), hexadecimal);
+  kitbag::digits::write(number, kHexWidth, 0);
   return kitbag::return_code;
 }

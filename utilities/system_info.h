@@ -23,6 +23,6 @@ CBL_ENTRY int32_t ComputerNameL(char* name, void* size);
 
 // number (10 decimal digits, in; "0000000000" on return): hexadecimal (10 characters,
 // out): the number's upper-case hexadecimal digits right-aligned after spaces, ten spaces
-// for zero. A space in the number counts as the digit 0; a number holding any other
-// character that is not a digit is no number and gives ten spaces. Return code unchanged.
+// for zero. A byte that is not a digit counts as its low half-byte, as for every digit
+// field of the library (a space counts as 0). Return code unchanged.
 CBL_ENTRY int32_t ConvHex(char* number, char* hexadecimal);
