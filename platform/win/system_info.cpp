@@ -32,40 +32,33 @@ std::string computer_name() {
   return name.substr(0, name.find('.'));
 }
 
-}  // namespace
-
-BOOL GetUserNameA(LPSTR buffer, DWORD* size) {
+// Writes the name and its NUL when *size bytes hold them, then sets *size to the name's
+// length (plus one when `count_nul`); otherwise writes nothing, sets *size to the bytes
+// needed and fails with `error`.
+BOOL answer_name(const std::string& name, LPSTR buffer, DWORD* size, DWORD error, bool count_nul) {
   if (!size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE_;
   }
-  std::string name = user_name();
   DWORD needed = static_cast<DWORD>(name.size() + 1);
   if (!buffer || *size < needed) {
     *size = needed;
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    SetLastError(error);
     return FALSE_;
   }
   std::memcpy(buffer, name.c_str(), needed);
-  *size = needed;
+  *size = count_nul ? needed : needed - 1;
   return TRUE_;
 }
 
+}  // namespace
+
+BOOL GetUserNameA(LPSTR buffer, DWORD* size) {
+  return answer_name(user_name(), buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
+}
+
 BOOL GetComputerNameA(LPSTR buffer, DWORD* size) {
-  if (!size) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE_;
-  }
-  std::string name = computer_name();
-  DWORD needed = static_cast<DWORD>(name.size() + 1);
-  if (!buffer || *size < needed) {
-    *size = needed;
-    SetLastError(ERROR_BUFFER_OVERFLOW);
-    return FALSE_;
-  }
-  std::memcpy(buffer, name.c_str(), needed);
-  *size = needed - 1;
-  return TRUE_;
+  return answer_name(computer_name(), buffer, size, ERROR_BUFFER_OVERFLOW, false);
 }
 
 BOOL GetVersionExA(OSVERSIONINFOA* info) {
