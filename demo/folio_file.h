@@ -116,7 +116,13 @@ class FolioFile {
     std::string sql = last_command();
     // The command text can keep the CR LF the log writer put after a failed statement.
     while (!sql.empty() && (sql.back() == '\n' || sql.back() == '\r')) sql.pop_back();
-    if (!sql.empty()) std::printf("      SQL: %s\n", for_terminal(sql).c_str());
+    // An operation that sends nothing (a READ NEXT taking its row from the result set the
+    // START kept) leaves the last statement as it was.
+    if (sql == last_sql_)
+      std::printf("      SQL: (none sent)\n");
+    else if (!sql.empty())
+      std::printf("      SQL: %s\n", for_terminal(sql).c_str());
+    last_sql_ = sql;
     std::string msg = message();
     if (!msg.empty()) std::printf("      message: %s\n", for_terminal(msg).c_str());
     return s;
@@ -124,6 +130,7 @@ class FolioFile {
 
   bool quiet_;
   uint32_t object_;
+  std::string last_sql_;
 };
 
 }  // namespace demo
