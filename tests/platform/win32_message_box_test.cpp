@@ -15,13 +15,20 @@
 
 namespace {
 
+constexpr int kNoTerminal = -2;
+
 // Runs MessageBoxA in a child process whose controlling terminal is a new pseudo-terminal;
 // types `typed` once the prompt shows and returns the box's answer and what it displayed.
 int box_on_terminal(const char* text, const char* caption, UINT type, const std::string& typed,
                     std::string* shown) {
   int master, slave;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return kNoTerminal;
   pid_t child = fork();
+  if (child < 0) {
+    close(master);
+    close(slave);
+    return kNoTerminal;
+  }
   if (child == 0) {
     close(master);
     setsid();
@@ -47,15 +54,16 @@ int box_on_terminal(const char* text, const char* caption, UINT type, const std:
       answered = true;
     }
   }
+  close(master);  // a child still waiting for input sees the terminal hang up
   int status = 0;
   waitpid(child, &status, 0);
-  close(master);
   *shown = output;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(Win32MessageBox, ShowsCaptionTextAndButtonsAndTakesTheAnswer) {
   std::string shown;
+  if (box_on_terminal("t", "c", MB_OK, "", &shown) == kNoTerminal) GTEST_SKIP() << "no pseudo-terminal";
   EXPECT_EQ(box_on_terminal("Confirma a exclus\xE3o?", "Clientes", MB_YESNO, "2", &shown), IDNO);
   EXPECT_NE(shown.find("Clientes"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Confirma a exclus\xC3\xA3o?"), std::string::npos) << shown;
@@ -65,6 +73,7 @@ TEST(Win32MessageBox, ShowsCaptionTextAndButtonsAndTakesTheAnswer) {
 
 TEST(Win32MessageBox, AnswersByLabelOrDefaultButton) {
   std::string shown;
+  if (box_on_terminal("t", "c", MB_OK, "", &shown) == kNoTerminal) GTEST_SKIP() << "no pseudo-terminal";
   EXPECT_EQ(box_on_terminal("t", "c", MB_YESNOCANCEL, "cancel", &shown), IDCANCEL);
   EXPECT_EQ(box_on_terminal("t", "c", MB_YESNOCANCEL | MB_DEFBUTTON2, "", &shown), IDNO);
   EXPECT_EQ(box_on_terminal("t", "c", MB_OK, "", &shown), IDOK);
