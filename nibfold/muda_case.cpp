@@ -153,11 +153,14 @@ int32_t MUDA_CASE(void) {
     std::memset(level.found.cFileName, 0, kNameWidth);
     return_code = rts::call("AchaArq", &level.found, &level.result, &level.search, w.mask);
     if (level.result == 0 || level.result == -1) break;
+    // A symbolic link to a folder is not entered: it may lead back up the tree (a walk
+    // without end) or out of it.
+    bool link = level.found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
     level.found.dwFileAttributes &= FILE_ATTRIBUTE_DIRECTORY;
     return_code = 0;
     if (level.found.cFileName[0] == '.') continue;
     if (level.found.dwFileAttributes == 0) rename_file(level);
-    else return_code = enter_folder(level, return_code);
+    else if (!link) return_code = enter_folder(level, return_code);
   }
   return return_code;
 }

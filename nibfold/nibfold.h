@@ -18,7 +18,7 @@ CBL_ENTRY int32_t NIBFOLD(void);
 // A subfolder is entered only when the walk can come back by this folder's path: the path
 // is known (shorter than 255 characters) and neither it nor the subfolder's name holds a
 // space (a folder name ends at its first space when the folder is changed); otherwise it
-// is skipped, as a folder that cannot be entered is. Ends the run with exit code 0 and
+// is skipped, as a folder that cannot be entered is; so is a symbolic link to a folder. Ends the run with exit code 0 and
 // "Lendo pasta atual " when the current folder cannot be read. Returns the result of the
 // level's last listing call (KITBAG's return code, 0).
 CBL_ENTRY int32_t MUDA_CASE(void);

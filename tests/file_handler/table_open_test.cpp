@@ -330,3 +330,34 @@ TEST_F(DbTest, ConnectionExchangesLatin1) {
 }
 
 }  // namespace
+
+namespace {
+
+// The handler entry on an FCD that is open on a table.
+TEST_F(DbTest, OpenFcdKeepsUnknownCodesAndPassesOnCommit) {
+  create_table("aberta", "x CHAR(2)");
+  TabrelayFile file(test_db_file_name("aberta"), 2);
+  file.open(0x02);
+  ASSERT_EQ(file.status(), "00");
+  unsigned char key_block[16] = {1, 2, 3};
+  file.fcd().set_key_block_address(key_block);
+  rts_test_fhredir_reset();
+
+  file.operation[0] = 0x00;
+  file.call(0x06);
+  EXPECT_EQ(file.status(), "00");
+  EXPECT_EQ(tabrelay_message(), "N\xE3o implementado.");
+  EXPECT_EQ(key_block[0], 1);
+  EXPECT_TRUE(rts_test_fhredir_calls().empty());
+
+  file.operation[0] = 0xFA;
+  for (uint8_t code : {0xDC, 0xDD}) {
+    file.call(code);
+    EXPECT_EQ(file.status(), "00");
+  }
+  ASSERT_EQ(rts_test_fhredir_calls().size(), 2u);
+  EXPECT_EQ(rts_test_fhredir_calls()[0].fcd, file.fcd_bytes);
+  EXPECT_NE(file.fcd().file_handle(), nullptr);
+}
+
+}  // namespace

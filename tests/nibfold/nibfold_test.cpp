@@ -234,6 +234,20 @@ TEST(Nibfold, AFolderPathOf255OrMoreRenamesItsFilesAndComesBack) {
   EXPECT_TRUE(tree.exists("z.txt"));
 }
 
+TEST(Nibfold, SymbolicLinksToFoldersAreNotEntered) {
+  TempTree tree, outside;
+  outside.write_file("FORA.TXT", "fora");
+  tree.write_file("A.TXT", "");
+  ASSERT_EQ(symlink(".", (tree / "LOOP").c_str()), 0);
+  ASSERT_EQ(symlink(outside.path().c_str(), (tree / "OUT").c_str()), 0);
+  RunResult run = run_nibfold(tree.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(walk_lines(run.output),
+            (std::vector<std::string>{"Partindo de __(" + tree.path() + ").",
+                                      tree.path() + "\\A.TXT - a.txt. _-OK  " + kNul}));
+  EXPECT_TRUE(outside.exists("FORA.TXT"));
+}
+
 TEST(Nibfold, AnUnreadableCurrentFolderEndsTheRunWithItsMessage) {
   TempTree tree;
   tree.make_folder("gone");

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,9 @@ std::unique_ptr<ChildProcess> ChildProcess::start_program(const std::string& pro
           if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
         }
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        // A host that cannot run the program's machine code runs it through the emulator.
+        if (errno == ENOEXEC)
+          execlp("qemu-i386", "qemu-i386", "-L", "/", program.c_str(), static_cast<char*>(nullptr));
       },
       pid, input, output);
   return std::unique_ptr<ChildProcess>(new ChildProcess(pid, input, output));

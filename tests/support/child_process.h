@@ -14,7 +14,8 @@ class ChildProcess {
     bool unprivileged = false;  // when running as root, the child runs as user "nobody"
   };
 
-  // Runs the program (no arguments) in a new process.
+  // Runs the program (no arguments) in a new process; through qemu-i386 when this host
+  // cannot run it directly.
   static std::unique_ptr<ChildProcess> start_program(const std::string& program,
                                                      const Options& options);
   // Runs `body` in a forked copy of this process; exit code 0 when it returns.
