@@ -6,6 +6,7 @@
 //
 //   demo SETTINGS              the transcript; SETTINGS holds host, port, user, password and
 //                              database lines (key=value), as scripts/testdb writes them
+//   demo --table-sql           prints the statements that (re)create the customer table
 //   demo --hold-lock SETTINGS CODE
 //                              the second process: locks customer CODE, says "locked" on
 //                              stdout and keeps the lock until its stdin ends
@@ -27,6 +28,18 @@ using demo::FolioFile;
 
 constexpr const char* kTable = "demo_clientes";
 constexpr uint8_t kOpenInputOutput = 0x02;
+
+// The customer table: the columns map to the record fields in order (customer_record.h).
+constexpr const char* kTableSql =
+    "DROP TABLE IF EXISTS demo_clientes;\n"
+    "CREATE TABLE demo_clientes (\n"
+    "  codigo CHAR(6)      NOT NULL,\n"
+    "  nome   CHAR(30)     NOT NULL,\n"
+    "  saldo  DECIMAL(9,2) NOT NULL,\n"
+    "  desde  DATE         NOT NULL,\n"
+    "  PRIMARY KEY (codigo),\n"
+    "  KEY idx_nome (nome)\n"
+    ") CHARACTER SET latin1;\n";
 
 struct Settings {
   std::map<std::string, std::string> values;
@@ -120,6 +133,10 @@ pid_t start_lock_holder(const char* self, const char* settings, const char* code
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Settings settings;
+  if (argc == 2 && std::string(argv[1]) == "--table-sql") {
+    std::fputs(kTableSql, stdout);
+    return 0;
+  }
   if (argc == 4 && std::string(argv[1]) == "--hold-lock") {
     if (!read_settings(argv[2], settings)) return 2;
     return hold_lock(settings, argv[3]);

@@ -7,6 +7,18 @@
 
 #include "test_db.h"
 
+// Runs a shell command; its standard output and error.
+inline std::string command_output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
 // Runs `sql` (which must not contain a single quote) and returns the client's output in batch
 // form: one line per row, columns separated by tabs, no column names.
 inline std::string sql_shell(const std::string& sql) {
@@ -16,13 +28,7 @@ inline std::string sql_shell(const std::string& sql) {
   std::string command = "mariadb --no-defaults --batch --skip-column-names --protocol=tcp -h " +
                         s.host + " -P " + s.port + " -u " + s.user + " " + s.database + " -e '" +
                         sql + "' 2>&1";
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-  }
+  std::string out = command_output(command);
   unsetenv("MYSQL_PWD");
   return out;
 }
