@@ -66,13 +66,13 @@ inline Customer from_record(const unsigned char* record) {
 
 // "000102 | BRUNO SOUZA                    |    -45.10 | 2019-11-30"
 inline std::string describe(const Customer& c) {
+  int64_t magnitude = c.balance_cents < 0 ? -c.balance_cents : c.balance_cents;
+  char amount[32];
+  std::snprintf(amount, sizeof amount, "%s%lld.%02lld", c.balance_cents < 0 ? "-" : "",
+                static_cast<long long>(magnitude / 100), static_cast<long long>(magnitude % 100));
   char line[128];
-  int64_t units = c.balance_cents / 100, cents = c.balance_cents % 100;
-  std::snprintf(line, sizeof line, "%-6s | %-30s | %s%7lld.%02lld | %04d-%02d-%02d",
-                c.code.c_str(), c.name.c_str(), c.balance_cents < 0 ? "-" : " ",
-                static_cast<long long>(units < 0 ? -units : units),
-                static_cast<long long>(cents < 0 ? -cents : cents), c.since / 10000,
-                c.since / 100 % 100, c.since % 100);
+  std::snprintf(line, sizeof line, "%-6s | %-30s | %11s | %04d-%02d-%02d", c.code.c_str(),
+                c.name.c_str(), amount, c.since / 10000, c.since / 100 % 100, c.since % 100);
   return line;
 }
 

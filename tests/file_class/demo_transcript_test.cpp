@@ -10,17 +10,20 @@
 
 namespace {
 
-std::string demo_program() {
-  const char* dir = std::getenv("TEST_BIN_DIR");
-  return std::string(dir ? dir : "build/bin") + "/demo";
+// The build's folders, from the library path every test gets (bin and testdb are beside lib).
+std::string build_path(const char* variable, const std::string& beside_lib) {
+  if (const char* value = std::getenv(variable)) return value;
+  const char* lib = std::getenv("RTS_LIBRARY_PATH");
+  return std::string(lib ? lib : "build/lib") + "/../" + beside_lib;
 }
+std::string demo_program() { return build_path("TEST_BIN_DIR", "bin") + "/demo"; }
+std::string settings_file() { return build_path("TEST_DB_SETTINGS", "testdb/settings"); }
 
 TEST(DemoTranscript, ShowsEveryStepWithItsStatusAndStatement) {
   GTEST_SKIP() << "TABRELAY's record operations are not built yet";
+
   ASSERT_EQ(sql_shell(command_output(demo_program() + " --table-sql")), "");
-  test_db_settings();
-  std::string out = command_output(demo_program() + " " + std::getenv("TEST_DB_SETTINGS") +
-                                   " 2>&1; echo exit=$?");
+  std::string out = command_output(demo_program() + " " + settings_file() + " 2>&1; echo exit=$?");
   SCOPED_TRACE(out);
   const char* expected[] = {
       // opened, four customers written
