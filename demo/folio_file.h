@@ -24,6 +24,23 @@ inline std::string status_text(const char s[2]) {
   return out;
 }
 
+// What a status means, for the transcript.
+inline const char* status_meaning(const std::string& status) {
+  static const std::pair<const char*, const char*> meanings[] = {
+      {"00", "done"},
+      {"10", "no further record"},
+      {"22", "duplicate key"},
+      {"23", "record not found"},
+      {"30", "file name too long"},
+      {"39", "record length differs from the table's"},
+      {"47", "file not open"},
+      {"9/068", "record locked by another user"},
+  };
+  for (const auto& [code, meaning] : meanings)
+    if (status == code) return meaning;
+  return "";
+}
+
 // The system's texts are cp1252 bytes; a terminal shows UTF-8. Bytes from x"A0" up are the
 // Latin-1 letters and signs, which is all the system's own messages use.
 inline std::string for_terminal(const std::string& cp1252) {
@@ -112,7 +129,7 @@ class FolioFile {
   std::string report(const std::string& step, const char status[2]) {
     std::string s = status_text(status);
     if (quiet_) return s;
-    std::printf("  %-58s status %s\n", step.c_str(), s.c_str());
+    std::printf("  %-52s status %-5s %s\n", step.c_str(), s.c_str(), status_meaning(s));
     std::string sql = last_command();
     // The command text can keep the CR LF the log writer put after a failed statement.
     while (!sql.empty() && (sql.back() == '\n' || sql.back() == '\r')) sql.pop_back();
