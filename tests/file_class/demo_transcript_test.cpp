@@ -28,19 +28,19 @@ TEST(DemoTranscript, ShowsEveryStepWithItsStatusAndStatement) {
   const char* expected[] = {
       // opened, four customers written
       R"(ABRE "@[^"]*@\*\*\*\*@[^"]*@demo_clientes" +status 00)",
-      R"(WriteRecord 000102 +status 00\n +SQL: INSERT)",
+      R"(WriteRecord 000102 +status 00 +done\n +SQL: INSERT)",
       // read by key; one that does not exist
-      R"(ReadRandom key 0 code 000102 +status 00\n +SQL: SELECT \* FROM[^\n]*LIMIT 1\n +record: 000102 \| BRUNO SOUZA +\| +-45\.10 \| 2019-11-30)",
-      R"(ReadRandom key 0 code 000999 +status 23)",
+      R"(ReadRandom key 0 code 000102 +status 00 +done\n +SQL: SELECT \* FROM[^\n]*LIMIT 1\n +record: 000102 \| BRUNO SOUZA +\| +-45\.10 \| 2019-11-30)",
+      R"(ReadRandom key 0 code 000999 +status 23 +record not found)",
       // by name forwards, by code backwards
       R"(ANA PEREIRA[^\n]*\n[^\n]*ReadSeq[^\n]*\n[^\n]*\n +record: 000102 \| BRUNO[\s\S]*CARLA[\s\S]*DANIEL[^\n]*\n +ReadSeq +status 10)",
       R"(record: 000104[\s\S]*record: 000103[\s\S]*record: 000102[\s\S]*record: 000101[^\n]*\n +ReadPrevious +status 10)",
       // rewrite, duplicate, lock held by the second process, close
-      R"(RewriteRecord balance 12000\.00 +status 00\n +SQL: UPDATE)",
+      R"(RewriteRecord balance 12000\.00 +status 00 +done\n +SQL: UPDATE)",
       R"(record: 000103 \| CARLA MENDES +\| +12000\.00)",
-      R"(WriteRecord 000101 +status 22)",
+      R"(WriteRecord 000101 +status 22 +duplicate key)",
       R"(second process \(pid \d+\): ReadRandomLock of customer 000104 -> locked 00)",
-      R"(ReadRandomLock key 0 code 000104 +status 9/068[\s\S]*message: Registro bloqueado)",
+      R"(ReadRandomLock key 0 code 000104 +status 9/068 record locked by another user[\s\S]*message: Registro bloqueado)",
       R"(CloseFile +status 00)",
       R"(Done\.\nexit=0)",
   };
