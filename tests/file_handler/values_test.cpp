@@ -22,11 +22,11 @@ struct Field {
   size_t offset, size;
 };
 constexpr Field kK1{1, 2}, kK2{3, 5}, kChar{8, 10}, kVarchar{18, 10}, kText{28, 255},
-    kDate{283, 5}, kInt{288, 5}, kUint{293, 5}, kDec{298, 6}, kUdec{304, 6};
-constexpr size_t kRecordLength = 309;
+    kDate{283, 5}, kInt{288, 5}, kUint{293, 5}, kDec{298, 6}, kUdec{304, 6}, kSmall{310, 3};
+constexpr size_t kRecordLength = 312;
 constexpr const char* kColumns =
     "k1 CHAR(2) NOT NULL, k2 INT NOT NULL, c CHAR(10), v VARCHAR(10), t TINYTEXT, d DATE, "
-    "si INT, ui INT UNSIGNED, sd DECIMAL(10,2), ud DECIMAL(10,2) UNSIGNED, "
+    "si INT, ui INT UNSIGNED, sd DECIMAL(10,2), ud DECIMAL(10,2) UNSIGNED, sm SMALLINT, "
     "PRIMARY KEY (k1, k2)";
 
 class ValuesTest : public DbTest {
@@ -40,8 +40,8 @@ class ValuesTest : public DbTest {
     ASSERT_TRUE(sql.exec("SET SESSION sql_mode=''"));
     ASSERT_TRUE(sql.exec(
         "INSERT INTO valores VALUES "
-        "('AB', 12, 'hello', NULL, '', '2013-01-15', -5, 4000000000, -12345678.05, 123.45),"
-        "('CD', -1, '0123456789', '', NULL, '0000-00-00', NULL, NULL, NULL, NULL)"))
+        "('AB', 12, 'hello', NULL, '', '2013-01-15', -5, 4000000000, -12345678.05, 123.45, -2),"
+        "('CD', -1, '0123456789', '', NULL, '0000-00-00', NULL, NULL, NULL, NULL, NULL)"))
         << sql.last_error();
     file.open(0x02);
     ASSERT_EQ(file.status(), "00") << tabrelay_message();
@@ -104,6 +104,8 @@ TEST_F(ValuesTest, RowWithValuesGivesEveryFieldFormat) {
   // All ten digits of a negative decimal whose text is 12 characters long.
   EXPECT_EQ(field(kDec), (Bytes{0x01, 0x23, 0x45, 0x67, 0x80, 0x5D}));
   EXPECT_EQ(field(kUdec), (Bytes{0x00, 0x00, 0x00, 0x12, 0x34, 0x5C}));
+  // A 6-digit signed integer takes the 3 low-order bytes of the converter's 4.
+  EXPECT_EQ(field(kSmall), (Bytes{0xFE, 0xFF, 0xFF}));
   EXPECT_EQ(key_value_text(), "AB12");
 
   // And back: the SQL value texts of the same record.
@@ -114,6 +116,7 @@ TEST_F(ValuesTest, RowWithValuesGivesEveryFieldFormat) {
   EXPECT_EQ(sql_value(8), "+4000000000");
   EXPECT_EQ(sql_value(9), "-12345678.05");
   EXPECT_EQ(sql_value(10), "+00000123.45");
+  EXPECT_EQ(sql_value(11), "-000002");
 }
 
 TEST_F(ValuesTest, NullAndEmptyColumnsGiveSpacesOrZero) {
@@ -130,11 +133,12 @@ TEST_F(ValuesTest, NullAndEmptyColumnsGiveSpacesOrZero) {
   EXPECT_EQ(field(kUint), Bytes(5, 0));
   EXPECT_EQ(field(kDec), (Bytes{0, 0, 0, 0, 0, 0x0C}));
   EXPECT_EQ(field(kUdec), (Bytes{0, 0, 0, 0, 0, 0x0C}));
+  EXPECT_EQ(field(kSmall), Bytes(3, 0));
   EXPECT_EQ(key_value_text(), "CD-1");
 }
 
 TEST_F(ValuesTest, LongTextIsCutToTheField) {
-  query("SELECT k1, k2, 'hello world and more', 'abc', REPEAT('z', 300), d, si, ui, sd, ud "
+  query("SELECT k1, k2, 'hello world and more', 'abc', REPEAT('z', 300), d, si, ui, sd, ud, sm "
         "FROM valores WHERE k1 = 'AB'");
   RowToRecord(next_row());
   EXPECT_EQ(field(kChar), text_bytes("hello worl"));
