@@ -22,6 +22,19 @@ std::string nibfold_program() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/nibfold";
 }
 
+// True when an unprivileged user can reach and run `path`: every folder on the way can be
+// searched by others and the file itself read and run by them.
+bool others_can_run(const std::string& path) {
+  std::filesystem::path p = std::filesystem::absolute(path);
+  struct stat st;
+  if (stat(p.c_str(), &st) != 0 || (st.st_mode & (S_IROTH | S_IXOTH)) != (S_IROTH | S_IXOTH)) return false;
+  for (p = p.parent_path(); !p.empty(); p = p.parent_path()) {
+    if (stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    if (p == p.root_path()) break;
+  }
+  return true;
+}
+
 struct RunResult {
   int exit_code;
   std::string output;
@@ -170,6 +183,9 @@ TEST(Nibfold, AFileInAReadOnlyFolderIsReportedAsFailed) {
   TempTree tree;
   tree.make_folder("RO");
   tree.write_file("RO/B.TXT", "protegido");
+  if (geteuid() == 0 && !others_can_run(nibfold_program()))
+    GTEST_SKIP() << "root ignores folder rights and the build folder cannot be reached by an "
+                    "unprivileged user here";
   tree.open_to_everyone();
   ASSERT_EQ(chmod((tree / "RO").c_str(), 0555), 0);
   RunResult run = run_nibfold(tree.path(), "\n", /*unprivileged=*/true);

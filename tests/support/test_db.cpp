@@ -7,13 +7,6 @@
 const TestDbSettings& test_db_settings() {
   static const TestDbSettings settings = [] {
     const char* path = std::getenv("TEST_DB_SETTINGS");
-    // Discovered tests may get only the first of their environment variables: the settings
-    // then lie beside the library folder, in <build>/testdb.
-    std::string derived;
-    if (!path && std::getenv("RTS_LIBRARY_PATH")) {
-      derived = std::string(std::getenv("RTS_LIBRARY_PATH")) + "/../testdb/settings";
-      path = derived.c_str();
-    }
     std::ifstream in(path ? path : "build/testdb/settings");
     if (!in) {
       std::fprintf(stderr, "test database settings not found (%s): start scripts/testdb\n",
