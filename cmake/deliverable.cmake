@@ -43,8 +43,9 @@ function(add_subsystem_test folder)
   set_target_properties(${exe} PROPERTIES ENABLE_EXPORTS ON)
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
   target_link_libraries(${exe} PRIVATE
-    ${libs_arg} test_support GTest::gtest GTest::gtest_main)
-  set(props ENVIRONMENT "RTS_LIBRARY_PATH=${CMAKE_BINARY_DIR}/lib;TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TEST_DB_SETTINGS=${CMAKE_BINARY_DIR}/testdb/settings")
+    ${libs_arg} "$<LINK_LIBRARY:WHOLE_ARCHIVE,test_support>" GTest::gtest GTest::gtest_main)
+  # The environment the tests need is set by test_support itself (test_environment.cpp).
+  set(props TIMEOUT 300)
   if(T_FIXTURES)
     # Tests that use the server run one at a time.
     list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}" RESOURCE_LOCK "${T_FIXTURES}")

@@ -2,7 +2,6 @@
 #include "command_execution.h"
 
 #include <cstring>
-#include <vector>
 
 #include "cbl_export.h"
 #include "connection.h"
@@ -24,12 +23,12 @@ void send_statement(char* command, MYSQL_RES** result, int32_t length) {
 int32_t log_area(char* area) { return rts::call("GERALOG", area); }
 
 void log_line(std::string_view text) {
-  // The log writer takes up to 63997 characters and writes CR LF after them.
-  constexpr size_t kMaxText = 63997;
-  if (text.size() > kMaxText) text = text.substr(0, kMaxText);
-  std::vector<char> copy(text.size() + 2, '\0');
-  std::memcpy(copy.data(), text.data(), text.size());
-  log_area(copy.data());
+  // The text, its NUL and the byte after it, where the log writer puts CR LF.
+  static char copy[kMessageWidth + 2];
+  if (text.size() > kMessageWidth) text = text.substr(0, kMessageWidth);
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = copy[text.size() + 1] = '\0';
+  log_area(copy);
 }
 
 int32_t check_error() {

@@ -22,7 +22,8 @@ void send_statement(char* command, MYSQL_RES** result, int32_t length);
 // error text in the message area and one log line with it. Returns the error number.
 int32_t check_error();
 
-// One log line through GERALOG (by name), from a copy of `text` (cut at 63997 bytes).
+// One log line through GERALOG (by name), from a copy of `text` in the handler's storage
+// (cut at 1024 bytes, the width of a message).
 void log_line(std::string_view text);
 // GERALOG on a caller's own area (NUL-terminated, with room for the byte after the NUL):
 // GERALOG writes CR LF over the NUL and the byte after it. Returns GERALOG's result.

@@ -190,11 +190,11 @@ CBL_ENTRY int32_t CASASDEC(const void* column_entry, const void* work_text) {
   using namespace tabrelay;
   ValueAreas& areas = value_areas();
   if (column_entry != nullptr) {
-    copy_in(areas.current_column, column_entry, kColumnEntrySize);
+    copy_in(&areas.current_column, column_entry, kColumnEntrySize);
     if (work_text != nullptr) copy_in(areas.work_text, work_text, kWorkTextSize);
   }
-  const int digits = bytes::get_native<int32_t>(areas.current_column + 73);
-  const int decimals = bytes::get_native<int32_t>(areas.current_column + 77);
+  const int digits = static_cast<int32_t>(areas.current_column.digits());
+  const int decimals = static_cast<int32_t>(areas.current_column.decimals());
   place_decimal_point(digits, decimals, areas.work_text);
   return return_code();
 }

@@ -30,6 +30,8 @@ class Fcd {
   // Offset 5: organization (x"FF" from the file class); offset 6: access mode.
   uint8_t organization() const { return organization_; }
   uint8_t access_mode() const { return access_mode_; }
+  void set_organization(uint8_t o) { organization_ = o; }
+  void set_access_mode(uint8_t mode) { access_mode_ = mode; }
 
   // Offset 7: x"80" = not open, else the OPEN code's second byte that opened the file.
   uint8_t open_mode() const { return open_mode_; }
@@ -78,6 +80,7 @@ class Fcd {
 
   // Offset 92: flags byte (the file class's; not read here).
   uint8_t flags() const { return flags_; }
+  void set_flags(uint8_t f) { flags_ = f; }
 
   unsigned char* raw() { return reinterpret_cast<unsigned char*>(this); }
 

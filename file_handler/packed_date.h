@@ -6,6 +6,7 @@
 namespace packed_date {
 
 inline constexpr int kDigits = 8;
+inline constexpr size_t kFieldSize = 5;
 inline constexpr size_t kTextLength = 10;  // YYYY-MM-DD
 
 // Turns every "-" among the first `length` characters into a space, so that NUMVAL reads

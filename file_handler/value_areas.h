@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "table_descriptor.h"
+
 namespace tabrelay {
 
 // The value text as the converters' callers see it: 64000 bytes.
@@ -15,7 +17,7 @@ inline constexpr size_t kValueTextSize = 64000;
 inline constexpr size_t kValueAreaCapacity = 2 * 65535 + 1;
 inline constexpr size_t kWorkItemSize = 11;
 inline constexpr size_t kWorkTextSize = 21;
-inline constexpr size_t kColumnEntrySize = 82;
+inline constexpr size_t kColumnEntrySize = ColumnMapEntry::kSize;
 inline constexpr size_t kKeyValueTextSize = 256;
 
 struct ValueAreas {
@@ -29,7 +31,7 @@ struct ValueAreas {
   // A DE converter's result: the sign, then the digits; CASASDEC adds the decimal point.
   char work_text[kWorkTextSize];
   // A copy of the column map entry of the column being converted.
-  unsigned char current_column[kColumnEntrySize];
+  ColumnMapEntry current_column;
   // The texts of the primary-key columns of the row read last, joined, NUL-terminated when
   // shorter than 256 characters.
   char key_value_text[kKeyValueTextSize];

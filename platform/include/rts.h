@@ -107,8 +107,13 @@ CBL_ENTRY int32_t rts_date_of_integer(int32_t day_number);
 // rts_display writes the bytes and a line end to standard output.
 // rts_accept reads one input line into `buffer` (padded with spaces, cut at `length`);
 // returns the count of bytes read, or -1 at the end of the input.
-// rts_display_at shows the bytes at a 1-based line and column: on a terminal it moves the
-// cursor there (the first call clears the screen); otherwise it writes a plain line.
+// rts_display_at shows the bytes at a 1-based line and column; on a terminal the first call
+// clears the screen. Line 0 means the line after the output so far (column 1 or more: at
+// that column of it); line 0 with column 0 continues directly after the previous item.
+// When the output is not a terminal, positions become plain lines: an item with a line or
+// a column starts a new line, one at line 0 and column 0 continues the current one. A
+// positioned item's line is ended by the next item that starts a line, by rts_display and
+// by rts_stop_run.
 // rts_stop_run ends the process with the given exit code after flushing the output.
 CBL_ENTRY void rts_display(const char* text, size_t length);
 CBL_ENTRY int32_t rts_accept(char* buffer, size_t length);

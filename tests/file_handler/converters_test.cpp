@@ -185,13 +185,11 @@ TEST(ConverterNames, TablesHoldEveryConverterByTypeCodeAndDigits) {
 // CASASDEC with the digits and decimals of a column map entry.
 std::string with_decimal_point(int digits, int decimals, const std::string& work) {
   auto& areas = value_areas();
-  unsigned char entry[tabrelay::kColumnEntrySize] = {};
-  std::memcpy(entry + 73, &digits, 4);
-  std::memcpy(entry + 77, &decimals, 4);
-  std::memcpy(areas.current_column, entry, sizeof entry);
+  areas.current_column.set_digits(static_cast<uint32_t>(digits));
+  areas.current_column.set_decimals(static_cast<uint32_t>(decimals));
   std::memset(areas.work_text, 0, sizeof areas.work_text);
   std::memcpy(areas.work_text, work.data(), work.size());
-  rts::call("CASASDEC", areas.current_column, areas.work_text);
+  rts::call("CASASDEC", &areas.current_column, areas.work_text);
   EXPECT_EQ(areas.work_text[20], '\0');
   return std::string(areas.work_text, strnlen(areas.work_text, sizeof areas.work_text));
 }
@@ -227,12 +225,11 @@ TEST(ConverterCopyIn, CallerAreasAreNeverWritten) {
   EXPECT_EQ(std::string(work_text, 21), std::string(21, 'W'));
   EXPECT_EQ(std::string(areas.work_text, 21), "-00123" + std::string(15, 'W'));
 
-  unsigned char entry[82] = {};
-  const int32_t digits = 5, decimals = 2;
-  std::memcpy(entry + 73, &digits, 4);
-  std::memcpy(entry + 77, &decimals, 4);
+  tabrelay::ColumnMapEntry entry{};
+  entry.set_digits(5);
+  entry.set_decimals(2);
   char casas_text[21] = "+00123";
-  CASASDEC(entry, casas_text);
+  CASASDEC(&entry, casas_text);
   EXPECT_STREQ(casas_text, "+00123");
   EXPECT_STREQ(areas.work_text, "+001.23");
 }

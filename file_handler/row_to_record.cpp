@@ -1,0 +1,108 @@
+#include "row_to_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "converter_names.h"
+#include "packed_date.h"
+#include "rts.h"
+#include "tabrelay_state.h"
+#include "text.h"
+#include "value_areas.h"
+
+namespace tabrelay {
+
+namespace {
+
+bool is_text_type(char type_code) { return type_code == kTypeText || type_code == kTypeBlobText; }
+
+// Rescales the number text of `length` characters at `text` to `decimals` implied decimal
+// places: the point goes, and the digits after it are cut or padded with "0" to exactly
+// `decimals` digits. Returns the new length (at most `capacity`).
+size_t rescale(char* text, size_t length, size_t decimals, size_t capacity) {
+  const char* point = static_cast<const char*>(std::memchr(text, '.', length));
+  size_t integer_length = length;
+  size_t fraction_length = 0;
+  if (point != nullptr) {
+    integer_length = static_cast<size_t>(point - text);
+    fraction_length = length - integer_length - 1;
+    std::memmove(text + integer_length, point + 1, fraction_length);
+  }
+  const size_t total = std::min(integer_length + decimals, capacity);
+  if (fraction_length < decimals && integer_length + fraction_length < total)
+    std::memset(text + integer_length + fraction_length, '0',
+                total - integer_length - fraction_length);
+  return total;
+}
+
+// Appends `length` characters to the key value text, as far as they fit.
+void append_key_text(size_t& used, const char* text, size_t length) {
+  char* key = value_areas().key_value_text;
+  const size_t taken = std::min(length, kKeyValueTextSize - used);
+  std::memcpy(key + used, text, taken);
+  used += taken;
+  if (used < kKeyValueTextSize) key[used] = '\0';
+}
+
+}  // namespace
+
+void LoadColumnEntry(uint32_t column) {
+  value_areas().current_column = state().context.descriptor->column(column - 1);
+}
+
+void ReleaseResultSet() {
+  TabrelayState& s = state();
+  if (s.context.result_set != nullptr) s.mysql.free_result(s.context.result_set);
+  s.context.result_set = nullptr;
+}
+
+void RowToRecord(MYSQL_ROW row) {
+  if (!status_ok()) return;
+  TabrelayState& s = state();
+  const unsigned long* lengths = s.mysql.fetch_lengths(s.context.result_set);
+  if (lengths == nullptr) {
+    fail(status::kRegistry91, message::kMaskError);
+    return;
+  }
+  ValueAreas& areas = value_areas();
+  std::memset(areas.key_value_text, 0, kKeyValueTextSize);
+  size_t key_used = 0;
+  set_status(status::kOk);
+  char* value = areas.value_text;
+  const TableDescriptor& table = *s.context.descriptor;
+  for (uint32_t i = 1; i <= table.column_count(); ++i) {
+    LoadColumnEntry(i);
+    const ColumnMapEntry& column = areas.current_column;
+    const char type = column.type_code();
+    const size_t size = std::min<size_t>(column.size(), kValueAreaCapacity);
+    size_t length = lengths[i - 1];
+    if (length == 0) {
+      std::memset(value, is_text_type(type) ? ' ' : '0', size);
+      length = size;
+    } else if (is_text_type(type)) {
+      text::put_padded(value, size, {row[i - 1], length});
+      length = std::min(length, size);
+    } else {
+      length = std::min(length, kValueTextSize);
+      std::memcpy(value, row[i - 1], length);
+    }
+    if (column.in_primary_key()) append_key_text(key_used, value, length);
+
+    if (!is_text_type(type)) {
+      if (type == kTypeDate)
+        packed_date::hyphens_to_spaces(value, length);
+      else if (column.decimals() != 0)
+        length = rescale(value, length, column.decimals(), kValueTextSize);
+      const char* converter = cp_converter_name(type, static_cast<int>(column.digits()));
+      // A column without a converter (OPEN accepts none) leaves its field as it was.
+      if (converter == nullptr) continue;
+      int32_t text_length = static_cast<int32_t>(length);
+      rts::call(converter, &text_length, value, areas.work_item);
+      std::memset(value, ' ', size);
+      std::memcpy(value, areas.work_item, std::min(size, kWorkItemSize));
+    }
+    std::memcpy(s.context.record + column.offset() - 1, value, size);
+  }
+}
+
+}  // namespace tabrelay

@@ -1,0 +1,31 @@
+// A fetched row into the caller's record, and the two small routines that the reads and
+// writes share around it.
+#pragma once
+#include <cstdint>
+
+#include "mysql_types.h"
+
+namespace tabrelay {
+
+// Turns `row`, the row that the call context's result set delivered last, into the call
+// context's record: each column of the context's table descriptor, in column map order,
+// becomes the field its column map entry describes. Text columns ("0", "9") are cut or
+// padded with spaces to the field; numbers and dates go through the CP converter that the
+// CP name table names for the type code and digits (a value with d decimals is stored times
+// 10 to the power d; a date's hyphens become spaces). A NULL or empty column gives spaces
+// (text) or zero (every other type). The texts of the primary-key columns are joined, in
+// column order, into the key value text (at most 256 characters, NUL-terminated when
+// shorter).
+// Does nothing when the status word is not "00" at the start. When the client has no column
+// lengths for the row: status "91" with its message, and the record is left untouched.
+void RowToRecord(MYSQL_ROW row);
+
+// Makes column `column` (counting from 1) of the context's table descriptor the current
+// column entry.
+void LoadColumnEntry(uint32_t column);
+
+// Frees the context's result set when there is one; the context's result set becomes null
+// in every case. The per-table block is not touched: its owner stores the null there.
+void ReleaseResultSet();
+
+}  // namespace tabrelay

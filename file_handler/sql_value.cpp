@@ -1,0 +1,114 @@
+#include "sql_value.h"
+
+#include <cstring>
+
+#include "converter_names.h"
+#include "packed_date.h"
+#include "rts.h"
+#include "tabrelay_state.h"
+#include "text.h"
+#include "value_areas.h"
+
+namespace tabrelay {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The DE result for n digits must be a sign and digits, and no "-" for an unsigned column;
+// anything else becomes the value 0.
+void check_digit_text(char* work_text, int digits, char type_code) {
+  const bool is_unsigned = type_code == kTypeUnsignedBinary || type_code == kTypeUnsignedPacked;
+  for (int p = digits + 1; p >= 1; --p) {
+    const char c = work_text[p - 1];
+    const bool valid = is_digit(c) || c == '+' || (c == '-' && !is_unsigned);
+    if (!valid) {
+      work_text[0] = '0';
+      work_text[1] = '\0';
+      std::memset(work_text + 2, ' ', kWorkTextSize - 2);
+      return;
+    }
+  }
+}
+
+// The field at the start of the work item, spaces after it.
+void load_work_item(const unsigned char* field, size_t size) {
+  unsigned char* item = value_areas().work_item;
+  std::memset(item, ' ', kWorkItemSize);
+  std::memcpy(item, field, size < kWorkItemSize ? size : kWorkItemSize);
+}
+
+void number_to_sql_value(const ColumnMapEntry& column, const unsigned char* field) {
+  ValueAreas& areas = value_areas();
+  load_work_item(field, column.size());
+  const int digits = static_cast<int>(column.digits());
+  // Without a converter the work text stays all NULs, which the check makes 0.
+  if (const char* converter = de_converter_name(column.type_code(), digits))
+    rts::call(converter, areas.work_item, areas.work_text);
+  check_digit_text(areas.work_text, digits > 20 ? 20 : digits, column.type_code());
+  if (column.decimals() != 0) rts::call("CASASDEC", &areas.current_column, areas.work_text);
+  std::memcpy(areas.value_text, areas.work_text, kWorkTextSize);
+}
+
+void date_to_sql_value(const ColumnMapEntry& column, const unsigned char* field) {
+  ValueAreas& areas = value_areas();
+  load_work_item(field, packed_date::kFieldSize);
+  // Without a converter the work text stays all NULs, which reads as the zero date.
+  if (const char* converter = de_converter_name(kTypeDate, static_cast<int>(column.digits())))
+    rts::call(converter, areas.work_item, areas.work_text);
+  packed_date::write_date_text(areas.work_text + 1, areas.value_text);
+  areas.value_text[packed_date::kTextLength] = '\0';
+}
+
+}  // namespace
+
+void EscapeValueText(size_t length) {
+  TabrelayState& s = state();
+  ValueAreas& areas = value_areas();
+  const unsigned long escaped =
+      s.mysql.real_escape_string(&s.connection, areas.escape_area, areas.value_text, length);
+  std::memcpy(areas.value_text, areas.escape_area, escaped + 1);
+}
+
+void FieldToSqlValue() {
+  ValueAreas& areas = value_areas();
+  std::memset(areas.value_text, 0, sizeof areas.value_text);
+  std::memset(areas.work_text, 0, kWorkTextSize);
+  const ColumnMapEntry& column = areas.current_column;
+  const unsigned char* field = state().context.record + column.offset() - 1;
+  const size_t size = column.size() < kValueAreaCapacity ? column.size() : kValueAreaCapacity;
+  switch (column.type_code()) {
+    case kTypeText: {
+      std::memcpy(areas.value_text, field, size);
+      size_t n = size;
+      while (n >= 2 && static_cast<unsigned char>(areas.value_text[n - 1]) <= 0x20)
+        areas.value_text[--n] = '\0';
+      EscapeValueText(n);
+      break;
+    }
+    case kTypeBlobText:
+      std::memcpy(areas.value_text, field, size);
+      EscapeValueText(text::length_to_nul(areas.value_text, size));
+      break;
+    case kTypeDate:
+      date_to_sql_value(column, field);
+      break;
+    default:
+      number_to_sql_value(column, field);
+      break;
+  }
+}
+
+void KeyColumnToSqlValue(const KeyMapEntry& key_column) {
+  const TableDescriptor& table = *state().context.descriptor;
+  for (uint32_t i = 0; i < table.column_count(); ++i) {
+    const ColumnMapEntry& column = table.column(i);
+    value_areas().current_column = column;
+    if (std::memcmp(column.name(), key_column.column_name(), kNameWidth) == 0) {
+      FieldToSqlValue();
+      return;
+    }
+  }
+}
+
+}  // namespace tabrelay

@@ -1,0 +1,34 @@
+// Record fields as SQL value texts: the text that goes between the quotes of a literal in
+// INSERT, UPDATE and the WHERE conditions. No value is ever sent as NULL.
+//
+// The SQL value text, left at the start of the value text (value_areas.h) followed by a NUL,
+// by the current column entry's type code (n digits, d decimals):
+//   "0" text   the field without its trailing bytes of x"20" or below (the first byte always
+//              kept), escaped for the connection
+//   "9" blob   the field up to its first NUL (trailing spaces kept), escaped
+//   "1"-"4"    "+" or "-" and n digits, with a "." before the last d digits when d > 0
+//              (+0000000012, -00000000.05); a converter result that is not a sign and
+//              digits, or a "-" for an unsigned column ("1", "2"), gives 0
+//   "5" date   YYYY-MM-DD from the packed date, every digit shown
+// Nothing here sets a status or a message. A caller copies the text into its statement
+// before it converts the next field.
+#pragma once
+#include <cstddef>
+
+#include "key_map.h"
+
+namespace tabrelay {
+
+// The SQL value text of the current column entry's field in the call context's record.
+void FieldToSqlValue();
+
+// Makes the column named like the key map entry's column (all 64 characters compared) the
+// current column entry and converts its field as FieldToSqlValue does. When no column has
+// that name nothing is converted.
+void KeyColumnToSqlValue(const KeyMapEntry& key_column);
+
+// Replaces the first `length` bytes of the value text by their form escaped for a quoted
+// literal on the connection's character set, followed by a NUL.
+void EscapeValueText(size_t length);
+
+}  // namespace tabrelay

@@ -1,0 +1,137 @@
+// FOLIOBOX objects against the real TABRELAY and the test server: the application's roads of
+// opening, keyed reads, START and READ NEXT, WRITE, REWRITE, CLOSE and reopening, and the
+// message and statement that RetErro and RetCmd hand back.
+#include <gtest/gtest.h>
+
+#include "folio_object.h"
+#include "recording_handler.h"
+#include "sql_shell.h"
+#include "test_db.h"
+
+namespace {
+
+// codigo X(6) prime key, nome X(20) alternate key: 26 bytes.
+constexpr size_t kRecordLength = 26;
+const char* kTable = "fb_customers";
+
+std::string record_of(const std::string& code, const std::string& name) {
+  std::string r(kRecordLength, ' ');
+  r.replace(0, code.size(), code);
+  r.replace(6, name.size(), name);
+  return r;
+}
+
+// TABRELAY's record operations (START, READ, WRITE, REWRITE, CLOSE) are still stubs that
+// answer "00" with "N\xE3o implementado." without touching the table.
+#define SKIP_UNTIL_RECORD_OPERATIONS() \
+  GTEST_SKIP() << "TABRELAY's record operations are not built yet"
+
+class FolioboxEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    recorder::reset();
+    ASSERT_TRUE(recorder::forward_to_real_handler()) << "libtabrelay.so cannot be loaded";
+    std::string out = sql_shell(
+        std::string("DROP TABLE IF EXISTS ") + kTable + "; CREATE TABLE " + kTable +
+        " (codigo CHAR(6) NOT NULL, nome CHAR(20) NOT NULL, PRIMARY KEY (codigo),"
+        " KEY idx_nome (nome)) CHARACTER SET latin1;"
+        " INSERT INTO " + kTable + " VALUES (\"000002\", \"BRUNO\"), (\"000001\", \"CARLA\"),"
+        " (\"000003\", \"ANA\");");
+    ASSERT_EQ(out, "");
+  }
+  void TearDown() override { recorder::reset(); }
+
+  // ABRE I-O after supplying the record length through GetFCD and SetFCD.
+  std::string open(FolioObject& file, size_t record_length = kRecordLength) {
+    auto fcd = file.fcd();
+    bytes::put_be16(fcd.data() + 38, static_cast<uint16_t>(record_length));
+    file.set_fcd(fcd);
+    return file.open("ABRE", test_db_file_name(kTable), '4', "000", 0x02);
+  }
+  static std::string command(FolioObject& file) {
+    std::string text(64000, '\0');
+    rts::oo::send(file.ref, "RetCmd", text.data());
+    return text.substr(0, text.find('\0'));
+  }
+  static std::string message(FolioObject& file) {
+    std::string text(1024, ' ');
+    rts::oo::send(file.ref, "RetErro", text.data());
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+};
+
+TEST_F(FolioboxEndToEnd, KeyedReadThroughReadRandom) {
+  SKIP_UNTIL_RECORD_OPERATIONS();
+  FolioObject file;
+  ASSERT_EQ(open(file), "00");
+  std::string record = record_of("000002", "");
+  EXPECT_EQ(file.run("ReadRandom", record.data(), 0), "00");
+  EXPECT_EQ(record, record_of("000002", "BRUNO"));
+  EXPECT_NE(command(file).find("SELECT * FROM"), std::string::npos) << command(file);
+  EXPECT_NE(command(file).find(" LIMIT 1"), std::string::npos) << command(file);
+
+  record = record_of("000009", "");
+  EXPECT_EQ(file.run("ReadRandom", record.data(), 0), "23");
+  EXPECT_EQ(file.run("CloseFile", record.data()), "00");
+}
+
+TEST_F(FolioboxEndToEnd, StartAndReadNextWalkInAlternateKeyOrder) {
+  SKIP_UNTIL_RECORD_OPERATIONS();
+  FolioObject file;
+  ASSERT_EQ(open(file), "00");
+  std::string record = record_of("", "");
+  ASSERT_EQ(file.run("StartNLKey", record.data(), 1), "00");
+  std::vector<std::string> names;
+  std::string status;
+  while ((status = file.run("ReadSeq", record.data())) == "00" && names.size() < 10)
+    names.push_back(record.substr(6, 5));
+  EXPECT_EQ(status, "10");
+  EXPECT_EQ(names, (std::vector<std::string>{"ANA  ", "BRUNO", "CARLA"}));
+  EXPECT_EQ(file.run("CloseFile", record.data()), "00");
+}
+
+TEST_F(FolioboxEndToEnd, WriteRewriteCloseAndReopen) {
+  SKIP_UNTIL_RECORD_OPERATIONS();
+  FolioObject file;
+  ASSERT_EQ(open(file), "00");
+  std::string record = record_of("000004", "DANIEL");
+  EXPECT_EQ(file.run("WriteRecord", record.data()), "00");
+  EXPECT_NE(command(file).find("INSERT"), std::string::npos) << command(file);
+  EXPECT_EQ(file.run("WriteRecord", record.data()), "22");
+
+  record = record_of("000001", "");
+  ASSERT_EQ(file.run("ReadRandom", record.data(), 0), "00");
+  record.replace(6, 20, "CARLA MENDES        ");
+  EXPECT_EQ(file.run("RewriteRecord", record.data()), "00");
+  EXPECT_EQ(file.run("CloseFile", record.data()), "00");
+  EXPECT_EQ(sql_shell(std::string("SELECT codigo, nome FROM ") + kTable + " ORDER BY codigo"),
+            "000001\tCARLA MENDES\n000002\tBRUNO\n000003\tANA\n000004\tDANIEL\n");
+
+  ASSERT_EQ(open(file), "00");
+  record = record_of("000004", "");
+  EXPECT_EQ(file.run("ReadRandom", record.data(), 0), "00");
+  EXPECT_EQ(record, record_of("000004", "DANIEL"));
+  EXPECT_EQ(file.run("CloseFile", record.data()), "00");
+}
+
+TEST_F(FolioboxEndToEnd, RetErroHandsBackTheHandlersMessage) {
+  FolioObject file;
+  EXPECT_EQ(open(file, 10), "39");
+  EXPECT_EQ(message(file),
+            "Erro na defini\xE7\xE3o da tabela, FD (00010), Tabela com (00026).");
+}
+
+TEST_F(FolioboxEndToEnd, ARecordLockedThroughAnotherObjectGives9068) {
+  SKIP_UNTIL_RECORD_OPERATIONS();
+  FolioObject holder, other;
+  ASSERT_EQ(open(holder), "00");
+  ASSERT_EQ(open(other), "00");
+  std::string mine = record_of("000003", ""), theirs = record_of("000003", "");
+  ASSERT_EQ(holder.run("ReadRandomLock", mine.data(), 0), "00");
+  EXPECT_EQ(other.run("ReadRandomLock", theirs.data(), 0), std::string("9\x44"));
+  EXPECT_EQ(message(other), "Registro bloqueado");
+  EXPECT_EQ(holder.run("CloseFile", mine.data()), "00");
+  EXPECT_EQ(other.run("CloseFile", theirs.data()), "00");
+}
+
+}  // namespace

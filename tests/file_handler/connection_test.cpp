@@ -1,0 +1,151 @@
+// Binding the client library and connecting: "51", refused connections, the registry opened
+// with the connection, and the password kept out of every text the handler produces.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "connection.h"
+#include "db_fixture.h"
+#include "rts_testing.h"
+#include "tabrelay_state.h"
+
+namespace {
+
+using namespace tabrelay;
+
+std::string name_with(const std::string& password, const std::string& port, const std::string& table) {
+  const auto& s = test_db_settings();
+  return "@" + s.host + "@" + port + "@" + s.user + "@" + password + "@" + s.database + "@" + table;
+}
+
+TEST(Binding, MissingClientLibraryGives51UntilItCanBeLoaded) {
+  WorkFolder folder;
+  rts_test_set_library("libmysql", "/nonexistent/libmysqlclient_missing.so");
+  TabrelayFile file(test_db_file_name("qualquer"), 2);
+  file.open(0x00);
+  EXPECT_EQ(file.status(), "51");
+  EXPECT_EQ(tabrelay_message(), "Erro carregando (LIBMYSQL)");
+  EXPECT_EQ(file.fcd().ownership(), kOwnershipMark);
+  EXPECT_EQ(file.fcd().file_handle(), nullptr);
+  EXPECT_EQ(state().connected, ' ');
+  file.open(0x00);
+  EXPECT_EQ(file.status(), "51");
+  file.call(0xF5);
+  EXPECT_EQ(file.status(), "47");
+
+  // Once the library is there, the next OPEN binds and connects.
+  rts_test_set_library("libmysql", nullptr);
+  SqlSession sql;
+  sql.exec("DROP TABLE IF EXISTS qualquer");
+  sql.exec("CREATE TABLE qualquer (x CHAR(2))");
+  file.open(0x00);
+  EXPECT_EQ(file.status(), "00") << tabrelay_message();
+  EXPECT_EQ(state().connected, '1');
+}
+
+TEST_F(DbTest, WrongPasswordGives9_027AndLogsTheClientsTextWithoutThePassword) {
+  const std::string wrong = "Errada9Senha";
+  TabrelayFile file(name_with(wrong, test_db_settings().port, "t"), 2);
+  file.open(0x02);
+  EXPECT_EQ(file.status(), extended(27));
+  EXPECT_EQ(tabrelay_message(), "Device not available");
+  EXPECT_EQ(file.fcd().file_handle(), nullptr);
+  EXPECT_EQ(state().connected, ' ');
+  const std::string log = folder.read();
+  EXPECT_NE(log.find("Access denied for user '" + test_db_settings().user + "'"), std::string::npos);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+  EXPECT_EQ(log.find(wrong), std::string::npos);
+  EXPECT_EQ(std::string(state().message, kMessageWidth).find(wrong), std::string::npos);
+  EXPECT_EQ(std::string(state().command, kCommandWidth).find(wrong), std::string::npos);
+  EXPECT_EQ(std::string(state().name.password, 12), std::string(12, ' '));
+
+  // The next OPEN tries again, with the right name.
+  create_table("depois", "x CHAR(2)");
+  TabrelayFile right(test_db_file_name("depois"), 2);
+  right.open(0x02);
+  EXPECT_EQ(right.status(), "00") << tabrelay_message();
+}
+
+TEST_F(DbTest, ClosedPortGives9_027AndOneLogLine) {
+  TabrelayFile file(name_with(test_db_settings().password, "1", "t"), 2);
+  file.open(0x02);
+  EXPECT_EQ(file.status(), extended(27));
+  EXPECT_EQ(tabrelay_message(), "Device not available");
+  const std::string log = folder.read();
+  EXPECT_NE(log.find("Can't connect"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+  EXPECT_EQ(log.find(test_db_settings().password), std::string::npos);
+}
+
+TEST_F(DbTest, ConectaDBLeavesNulsInTheMessageAreaAfterConnecting) {
+  TabrelayFile file(test_db_file_name("t"), 2);
+  set_status(status::kNotFound);
+  rts::call("ConectaDB", file.fcd_bytes);
+  EXPECT_EQ(state().status, status::kOk);
+  EXPECT_EQ(std::string(state().message, kMessageWidth), std::string(kMessageWidth, '\0'));
+  EXPECT_TRUE(connection_open());
+  // The FCD is not written.
+  EXPECT_EQ(file.status(), std::string(2, '\0'));
+  EXPECT_EQ(std::string(state().name.password, 12), std::string(12, ' '));
+}
+
+TEST_F(DbTest, ConectaDBWithAnOpenFcdDoesNothing) {
+  TabrelayFile file(test_db_file_name("t"), 2);
+  unsigned char fake_block[PerTableBlock::kSize] = {};
+  file.fcd().set_file_handle(fake_block);
+  set_status(status::kNotFound);
+  rts::call("CONECTADB", file.fcd_bytes);
+  EXPECT_EQ(state().status, status::kOk);
+  EXPECT_FALSE(connection_open());
+}
+
+TEST_F(DbTest, RegistryFailureLeavesTheFlagAndTheNextOpenConnectsAnew) {
+  create_table("registro", "x CHAR(2)");
+  TabrelayFile file(test_db_file_name("registro"), 2);
+  auto connections = [&] {
+    return std::stoi(*sql.value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '" +
+                                test_db_settings().user + "'"));
+  };
+  const int before = connections();
+  rts_test_fail_vfile_open("14");
+  file.open(0x02);
+  rts_test_fail_vfile_open(nullptr);
+  EXPECT_EQ(file.status(), "92");
+  EXPECT_EQ(tabrelay_message(), std::string("Backing-file failure: too many files") + '\0');
+  EXPECT_EQ(state().connected, ' ');
+  EXPECT_EQ(file.fcd().file_handle(), nullptr);
+  EXPECT_EQ(connections(), before + 1);
+
+  file.open(0x02);
+  EXPECT_EQ(file.status(), "00") << tabrelay_message();
+  EXPECT_EQ(state().connected, '1');
+  // The first connection was closed before the second was made.
+  EXPECT_EQ(connections(), before + 1);
+}
+
+TEST_F(DbTest, PasswordAppearsInNoStatementMessageLogOrCommandText) {
+  const std::string& password = test_db_settings().password;
+  create_table("senha", "x CHAR(2), PRIMARY KEY (x)");
+  ASSERT_TRUE(sql.exec("TRUNCATE TABLE mysql.general_log"));
+  ASSERT_TRUE(sql.exec("SET GLOBAL log_output = 'TABLE', GLOBAL general_log = 'ON'"));
+  TabrelayFile file(test_db_file_name("senha"), 2);
+  file.open(0x02);
+  ASSERT_EQ(file.status(), "00");
+  char bad[] = "SELEC broken";
+  MYSQL_RES* result = nullptr;
+  rts::call("MysqlQuery", bad, &result);
+  std::vector<char> area(64000);
+  rts::call("SalvaCmd", area.data());
+  const std::string texts[] = {folder.read(), std::string(state().message, kMessageWidth),
+                               std::string(state().command, kCommandWidth),
+                               std::string(area.begin(), area.end())};
+  for (const std::string& t : texts) EXPECT_EQ(t.find(password), std::string::npos);
+  EXPECT_EQ(std::string(state().name.password, 12), std::string(12, ' '));
+  // Nor did anything the server received (its general log holds every command).
+  sql.exec("SET GLOBAL general_log = 'OFF'");
+  auto logged = sql.rows("SELECT CONVERT(argument USING latin1) FROM mysql.general_log");
+  EXPECT_GT(logged.size(), 3u);
+  for (const auto& row : logged) EXPECT_EQ(row[0].find(password), std::string::npos) << row[0];
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The log writer: line format, the caller's area, the length cap, appending, a folder where
+// nothing can be written, and several processes logging at once.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rts.h"
+#include "rts_testing.h"
+#include "work_folder.h"
+
+namespace {
+
+int32_t geralog(char* text) { return rts::call("GERALOG", text); }
+
+// A text area: the text, its NUL, one more byte, and filler after that.
+std::vector<char> area_with(const std::string& text, size_t size = 0) {
+  std::vector<char> area(size ? size : text.size() + 8, '#');
+  std::copy(text.begin(), text.end(), area.begin());
+  area[text.size()] = '\0';
+  return area;
+}
+
+class Geralog : public ::testing::Test {
+ protected:
+  void SetUp() override { rts_test_set_clock("20130305140759"); }
+  void TearDown() override { rts_test_set_clock(nullptr); }
+  WorkFolder folder;
+};
+
+TEST_F(Geralog, FirstLineCreatesTheFileWithPrefixTextAndLineEnd) {
+  auto area = area_with("Registro");
+  EXPECT_EQ(geralog(area.data()), 0);
+  EXPECT_EQ(folder.read(), "05/03/2013 14 07 Registro\r\n");
+  // CR over the NUL, LF after it, the rest of the area untouched.
+  EXPECT_EQ(std::string(area.data(), 11), "Registro\r\n#");
+}
+
+TEST_F(Geralog, EmptyTextGivesPrefixAndLineEnd) {
+  char area[4] = {'\0', 'x', 'y', 'z'};
+  geralog(area);
+  EXPECT_EQ(folder.read(), "05/03/2013 14 07 \r\n");
+  EXPECT_EQ(folder.read().size(), 19u);
+  EXPECT_EQ(std::string(area, 4), "\r\nyz");
+}
+
+TEST_F(Geralog, TextWithoutNulIsCutAt63997Characters) {
+  std::vector<char> area(64000, 'a');
+  geralog(area.data());
+  const std::string log = folder.read();
+  ASSERT_EQ(log.size(), 17u + 63997u + 2u);
+  EXPECT_EQ(log.substr(17, 63997), std::string(63997, 'a'));
+  EXPECT_EQ(log.substr(17 + 63997), "\r\n");
+  EXPECT_EQ(area[63997], '\r');  // position 63998
+  EXPECT_EQ(area[63998], '\n');  // position 63999
+  EXPECT_EQ(area[63999], 'a');
+}
+
+TEST_F(Geralog, AppendsAfterWhatTheFileHolds) {
+  {
+    std::ofstream out(folder.path() / "LogTosk.Log", std::ios::binary);
+    out << "old contents without line end";
+  }
+  auto first = area_with("um");
+  auto second = area_with("dois");
+  geralog(first.data());
+  geralog(second.data());
+  EXPECT_EQ(folder.read(),
+            "old contents without line end05/03/2013 14 07 um\r\n05/03/2013 14 07 dois\r\n");
+}
+
+TEST(GeralogFolder, NothingIsWrittenWhereNoFileCanBeMade) {
+  // The current folder is removed while the process stays in it: no file can be created.
+  WorkFolder folder;
+  std::filesystem::create_directory("gone");
+  std::filesystem::current_path("gone");
+  std::filesystem::remove(folder.path() / "gone");
+  auto area = area_with("perdida");
+  EXPECT_EQ(geralog(area.data()), 0);
+  EXPECT_EQ(std::string(area.data(), 9), "perdida\r\n");
+  std::filesystem::current_path(folder.path());
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "LogTosk.Log"));
+}
+
+TEST(GeralogFolder, NothingIsWrittenWhenTheNameIsTakenByAFolder) {
+  WorkFolder folder;
+  std::filesystem::create_directory("LogTosk.Log");
+  auto area = area_with("perdida");
+  EXPECT_EQ(geralog(area.data()), 0);
+  EXPECT_EQ(std::string(area.data(), 9), "perdida\r\n");
+  EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "LogTosk.Log"));
+}
+
+TEST(GeralogProcesses, TwoProcessesLoggingAtOnceNeitherMixNorLoseLines) {
+  WorkFolder folder;
+  constexpr int kLines = 400;
+  std::vector<pid_t> children;
+  for (char who : {'A', 'B'}) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int i = 0; i < kLines; ++i) {
+        // Long lines make a torn or interleaved write visible.
+        std::string text = std::string(1, who) + std::to_string(i) + ":" + std::string(3000, who);
+        auto area = area_with(text);
+        geralog(area.data());
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  std::istringstream log(folder.read());
+  std::set<std::string> seen;
+  std::string line;
+  int count = 0;
+  while (std::getline(log, line)) {
+    ++count;
+    ASSERT_GE(line.size(), 17u + 2u);
+    ASSERT_EQ(line.back(), '\r');
+    const std::string text = line.substr(17, line.size() - 18);
+    const char who = text[0];
+    const size_t colon = text.find(':');
+    ASSERT_NE(colon, std::string::npos);
+    EXPECT_EQ(text.substr(colon + 1), std::string(3000, who)) << "mixed line " << count;
+    seen.insert(text.substr(0, colon));
+  }
+  EXPECT_EQ(count, 2 * kLines);
+  EXPECT_EQ(seen.size(), 2u * kLines);
+}
+
+}  // namespace

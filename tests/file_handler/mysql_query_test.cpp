@@ -1,0 +1,170 @@
+// MysqlQuery and the error check against the server; the service entries' copies.
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "connection.h"
+#include "db_fixture.h"
+#include "tabrelay_state.h"
+
+namespace {
+
+using namespace tabrelay;
+
+// Runs MysqlQuery on `statement` copied into a 64000-byte area (like the command text).
+struct Query {
+  std::vector<char> area = std::vector<char>(64000, '\0');
+  MYSQL_RES* result = reinterpret_cast<MYSQL_RES*>(0x1);  // must be overwritten
+
+  explicit Query(const std::string& statement) { std::copy(statement.begin(), statement.end(), area.begin()); }
+  void run() { rts::call("MysqlQuery", area.data(), &result); }
+  void run(int32_t length) { rts::call("MysqlQuery", area.data(), &result, &length); }
+  // The first value of the first row; frees the result.
+  std::string first_value() {
+    auto& m = state().mysql;
+    if (!result) return "<no result>";
+    MYSQL_ROW row = m.fetch_row(result);
+    std::string value = row && row[0] ? row[0] : "<none>";
+    m.free_result(result);
+    result = nullptr;
+    return value;
+  }
+};
+
+class MysqlQuery : public DbTest {
+ protected:
+  void SetUp() override {
+    create_table("consulta", "k CHAR(3) NOT NULL, v CHAR(5), PRIMARY KEY (k)");
+    file.open(0x02);
+    ASSERT_EQ(file.status(), "00") << tabrelay_message();
+  }
+  TabrelayFile file{test_db_file_name("consulta"), 8};
+};
+
+TEST_F(MysqlQuery, SyntaxErrorGives9_200TheServersTextAndTwoLogLines) {
+  Query q("SELEC * FROM consulta");
+  q.run();
+  EXPECT_EQ(state().status, status::kSqlError);
+  const std::string message = tabrelay_message();
+  EXPECT_EQ(message.rfind("You have an error in your SQL syntax", 0), 0u) << message;
+  EXPECT_EQ(q.result, nullptr);
+  EXPECT_EQ(folder.read(), folder.read().substr(0, 17) + message + "\r\n" +
+                               folder.read().substr(0, 17) + "SELEC * FROM consulta\r\n");
+  // The statement's area now ends in CR LF.
+  EXPECT_EQ(std::string(q.area.data(), 23), "SELEC * FROM consulta\r\n");
+}
+
+TEST_F(MysqlQuery, DuplicateKeyGives22ABlankMessageAndNoLogLine) {
+  Query first("INSERT INTO consulta VALUES ('a', 'um')");
+  first.run();
+  ASSERT_EQ(state().status, status::kOk);
+  EXPECT_EQ(first.result, nullptr);  // no result set for an INSERT
+  Query again("INSERT INTO consulta VALUES ('a', 'dois')");
+  again.run();
+  EXPECT_EQ(state().status, status::kDuplicate);
+  EXPECT_EQ(tabrelay_message(), "");
+  EXPECT_EQ(folder.read(), "");
+  EXPECT_EQ(sql.value("SELECT v FROM consulta WHERE k = 'a'"), "um");
+}
+
+TEST_F(MysqlQuery, KilledConnectionIsMadeAgainBeforeTheNextStatement) {
+  Query id("SELECT CONNECTION_ID()");
+  id.run();
+  const std::string before = id.first_value();
+  ASSERT_TRUE(sql.exec("KILL " + before)) << sql.last_error();
+  Query again("SELECT CONNECTION_ID()");
+  again.run();
+  EXPECT_EQ(state().status, status::kOk) << tabrelay_message();
+  const std::string after = again.first_value();
+  EXPECT_NE(after, before);
+  EXPECT_NE(after, "<no result>");
+}
+
+TEST_F(MysqlQuery, LengthSendsExactlyThatManyBytes) {
+  Query q("SELECT 'abc' garbage that is not sent");
+  q.run(12);
+  EXPECT_EQ(state().status, status::kOk) << tabrelay_message();
+  EXPECT_EQ(q.first_value(), "abc");
+  Query nul(std::string("SELECT 'xy'\0 garbage", 20));
+  nul.run();
+  EXPECT_EQ(state().status, status::kOk) << tabrelay_message();
+  EXPECT_EQ(nul.first_value(), "xy");
+  // With the length, the NUL and what follows are sent too.
+  Query whole(std::string("SELECT 'xy'\0 garbage", 20));
+  whole.run(20);
+  EXPECT_EQ(state().status, status::kSqlError);
+}
+
+TEST_F(MysqlQuery, ClearsTheExtraTextsFirst) {
+  std::string where(2048, 'w'), order(1024, 'o');
+  rts::call("MontaWhere", where.data());
+  rts::call("MontaOrder", order.data());
+  Query q("SELECT 1");
+  q.run();
+  q.first_value();
+  EXPECT_EQ(state().extra_where[0], '\0');
+  EXPECT_EQ(state().extra_where[1], 'w');
+  EXPECT_EQ(std::string(state().extra_order, 1024), std::string(1024, ' '));
+}
+
+TEST_F(MysqlQuery, SalvaCmdReturnsTheCommandTextAndLogsIt) {
+  // The command text holds the last statement the handler built: OPEN's SHOW INDEX.
+  const std::string show = "SHOW INDEX FROM consulta FROM " + test_db_settings().database;
+  std::vector<char> area(64000, 'x');
+  rts::call("RetornaCmd", area.data());
+  EXPECT_EQ(std::string(area.data(), show.size() + 1), show + '\0');
+  EXPECT_EQ(area.back(), '\0');
+  EXPECT_EQ(rts::call("SalvaCmd", area.data()), 0);
+  EXPECT_EQ(folder.read().substr(17), show + "\r\n");
+}
+
+// The path of the source tree, from the build's cache (the library folder's parent).
+std::string source_dir() {
+  std::ifstream cache(std::string(std::getenv("RTS_LIBRARY_PATH")) + "/../CMakeCache.txt");
+  std::string line;
+  const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+  while (std::getline(cache, line))
+    if (line.rfind(key, 0) == 0) return line.substr(key.size());
+  return ".";
+}
+
+TEST(MysqlQueryServer, StoppedServerGives9_201AndSendsNothing) {
+  WorkFolder folder;
+  const std::string dir = (folder.path() / "db").string();
+  const std::string script = source_dir() + "/scripts/testdb";
+  ASSERT_EQ(std::system((script + " start " + dir + " >/dev/null").c_str()), 0);
+  std::ifstream in(dir + "/settings");
+  std::string line, host, port, user, password, database;
+  while (std::getline(in, line)) {
+    const auto eq = line.find('=');
+    const std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+    (k == "host" ? host : k == "port" ? port : k == "user" ? user : k == "password" ? password
+     : k == "database" ? database : line) = v;
+  }
+  TabrelayFile file("@" + host + "@" + port + "@" + user + "@" + password + "@" + database + "@t", 2);
+  rts::call("ConectaDB", file.fcd_bytes);
+  ASSERT_EQ(state().status, status::kOk) << tabrelay_message();
+  ASSERT_EQ(std::system((script + " stop " + dir).c_str()), 0);
+
+  Query q("SELECT 1");
+  q.run();
+  EXPECT_EQ(state().status, status::kConnectionLost);
+  EXPECT_EQ(tabrelay_message(), "Perdeu a conex\xE3o com o servidor");
+  EXPECT_EQ(q.result, reinterpret_cast<MYSQL_RES*>(0x1));  // left as passed
+  const std::string log = folder.read();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;  // the client's text only
+  EXPECT_EQ(log.find("SELECT 1"), std::string::npos);
+}
+
+TEST(MysqlQueryNoConnection, AnswersConnectionLostWithoutCallingTheClient) {
+  WorkFolder folder;
+  Query q("SELECT 1");
+  q.run();
+  EXPECT_EQ(state().status, status::kConnectionLost);
+  EXPECT_EQ(tabrelay_message(), "Perdeu a conex\xE3o com o servidor");
+  EXPECT_EQ(q.result, reinterpret_cast<MYSQL_RES*>(0x1));
+}
+
+}  // namespace

@@ -1,0 +1,363 @@
+// Table OPEN against the server: the column and key rules, sharing of the descriptor, and
+// every failure with its status and message.
+#include <string>
+#include <vector>
+
+#include "db_fixture.h"
+#include "key_map.h"
+#include "rts_testing.h"
+#include "tabrelay_state.h"
+#include "text.h"
+
+namespace {
+
+using namespace tabrelay;
+
+std::string name_of(const char* field) {
+  return std::string(field, text::length_to_nul(field, kNameWidth));
+}
+
+struct ColumnCase {
+  std::string name;
+  char type;
+  uint32_t digits, decimals, size, offset;
+  bool primary;
+};
+
+TEST_F(DbTest, ColumnRulesGiveTypeDigitsDecimalsSizeAndOffset) {
+  create_table("colunas",
+               "c_char CHAR(10), c_varchar VARCHAR(20), c_tinytext TINYTEXT, c_tinyblob TINYBLOB, "
+               "c_date DATE, c_int INT, c_uint INT UNSIGNED, c_dec DECIMAL(10,2), "
+               "c_udec DECIMAL(10,2) UNSIGNED, c_small SMALLINT, c_dec5 DECIMAL(5,0), "
+               "PRIMARY KEY (c_char)");
+  const std::vector<ColumnCase> expected = {
+      {"c_char", '0', 10, 0, 10, 1, true},       {"c_varchar", '0', 20, 0, 20, 11, false},
+      {"c_tinytext", '9', 255, 0, 255, 31, false}, {"c_tinyblob", '9', 255, 0, 255, 286, false},
+      {"c_date", '5', 10, 0, 5, 541, false},     {"c_int", '4', 11, 0, 5, 546, false},
+      {"c_uint", '1', 10, 0, 5, 551, false},     {"c_dec", '3', 10, 2, 6, 556, false},
+      {"c_udec", '2', 10, 2, 6, 562, false},     {"c_small", '4', 6, 0, 3, 568, false},
+      {"c_dec5", '3', 5, 0, 3, 571, false},
+  };
+  TabrelayFile file(test_db_file_name("colunas"), 573);
+  file.open(0x02);
+  ASSERT_EQ(file.status(), "00") << tabrelay_message();
+  EXPECT_EQ(tabrelay_message(), "");  // the error check of SHOW INDEX blanked it
+  EXPECT_EQ(file.fcd().open_mode(), 0x02);
+
+  const TableDescriptor& d = *descriptor_of(file);
+  ASSERT_EQ(d.column_count(), expected.size());
+  EXPECT_EQ(d.record_length(), 573u);
+  EXPECT_EQ(d.column_part_size(), 82u * expected.size());
+  EXPECT_EQ(d.open_count(), 1);
+  EXPECT_EQ(std::string(d.database(), 30), test_db_settings().database +
+                                               std::string(30 - test_db_settings().database.size(), '\0'));
+  EXPECT_EQ(std::string(d.table_name(), 60), "colunas" + std::string(53, '\0'));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const ColumnCase& c = expected[i];
+    const ColumnMapEntry& e = d.column(i);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(std::string(e.name(), 64), c.name + '\0' + std::string(63 - c.name.size(), ' '));
+    EXPECT_EQ(e.type_code(), c.type);
+    EXPECT_EQ(e.digits(), c.digits);
+    EXPECT_EQ(e.decimals(), c.decimals);
+    EXPECT_EQ(e.size(), c.size);
+    EXPECT_EQ(e.offset(), c.offset);
+    EXPECT_EQ(e.in_primary_key(), c.primary);
+  }
+  EXPECT_EQ(state().open_file_count, 1);
+}
+
+struct KeyCase {
+  uint16_t ordinal;
+  std::string index;
+  uint16_t sequence;
+  std::string column;
+  uint16_t offset, size;
+  char type;
+};
+
+void expect_key_map(const KeyMap& k, const std::vector<KeyCase>& expected) {
+  ASSERT_EQ(k.entry_count(), expected.size());
+  EXPECT_EQ(k.entry_part_size(), 137u * expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const KeyCase& c = expected[i];
+    const KeyMapEntry& e = k.entry(i);
+    SCOPED_TRACE(c.index + "." + c.column);
+    EXPECT_EQ(e.key_ordinal(), c.ordinal);
+    EXPECT_EQ(name_of(e.index_name()), c.index);
+    EXPECT_EQ(e.index_name()[c.index.size() + 1], ' ');
+    EXPECT_EQ(e.sequence(), c.sequence);
+    EXPECT_EQ(name_of(e.column_name()), c.column);
+    EXPECT_EQ(e.column_offset(), c.offset);
+    EXPECT_EQ(e.column_size(), c.size);
+    EXPECT_EQ(e.type_code(), c.type);
+  }
+}
+
+TEST_F(DbTest, KeyMapOfAPrimaryKeyAndAThreeColumnIndex) {
+  create_table("chaves",
+               "a CHAR(4) NOT NULL, b INT, c CHAR(3), d DATE, e CHAR(2), PRIMARY KEY (a), "
+               "KEY idx3 (b, c, d)");
+  TabrelayFile file(test_db_file_name("chaves"), 19);
+  file.open(0x00);
+  ASSERT_EQ(file.status(), "00") << tabrelay_message();
+  const KeyMap& k = *descriptor_of(file)->key_map();
+  EXPECT_EQ(std::string(k.table_name(), 64), "chaves" + std::string(58, ' '));
+  expect_key_map(k, {{1, "PRIMARY", 1, "a", 1, 4, '0'},
+                     {2, "idx3", 1, "b", 5, 5, '4'},
+                     {2, "idx3", 2, "c", 10, 3, '0'},
+                     {2, "idx3", 3, "d", 13, 5, '5'}});
+}
+
+TEST_F(DbTest, KeyOrdinalsFollowTheServersIndexOrder) {
+  // The server lists the unique index before the plain one created first: key id 0 (ordinal
+  // 1) is the unique index.
+  create_table("ordem", "x CHAR(2), y CHAR(3), KEY k_plain (x), UNIQUE KEY u_first (y)");
+  TabrelayFile file(test_db_file_name("ordem"), 5);
+  file.open(0x00);
+  ASSERT_EQ(file.status(), "00") << tabrelay_message();
+  expect_key_map(*descriptor_of(file)->key_map(),
+                 {{1, "u_first", 1, "y", 3, 3, '0'}, {2, "k_plain", 1, "x", 1, 2, '0'}});
+}
+
+TEST_F(DbTest, TableWithoutIndexGetsAnEmptyKeyMap) {
+  create_table("sem_indice", "x CHAR(2)");
+  TabrelayFile file(test_db_file_name("sem_indice"), 2);
+  file.open(0x00);
+  ASSERT_EQ(file.status(), "00") << tabrelay_message();
+  expect_key_map(*descriptor_of(file)->key_map(), {});
+}
+
+TEST_F(DbTest, RecordLengthMismatchGives39WithBothLengths) {
+  create_table("comprimento", "x CHAR(100), y CHAR(18)");
+  const int live = rts_test_live_allocations();
+  TabrelayFile file(test_db_file_name("comprimento"), 120);
+  file.open(0x02);
+  EXPECT_EQ(file.status(), "39");
+  EXPECT_EQ(tabrelay_message(), "Erro na defini\xE7\xE3o da tabela, FD (00120), Tabela com (00118).");
+  EXPECT_EQ(file.fcd().file_handle(), nullptr);
+  EXPECT_EQ(file.fcd().open_mode(), kOpenModeClosed);
+  EXPECT_EQ(file.fcd().ownership(), kOwnershipMark);
+  EXPECT_EQ(rts_test_live_allocations(), live);
+  EXPECT_EQ(state().open_file_count, 0);
+  // Nothing was registered: the right length then opens from the server's definition.
+  TabrelayFile right(test_db_file_name("comprimento"), 118);
+  right.open(0x02);
+  EXPECT_EQ(right.status(), "00");
+  // A record length of 0 shows as 00000.
+  TabrelayFile zero(test_db_file_name("comprimento"), 0);
+  zero.open(0x02);
+  EXPECT_EQ(tabrelay_message(), "Erro na defini\xE7\xE3o da tabela, FD (00000), Tabela com (00118).");
+}
+
+TEST_F(DbTest, OpenOfAnOpenFcdAnswersAlreadyOpenAndChangesNothing) {
+  create_table("duas_vezes", "x CHAR(2)");
+  TabrelayFile file(test_db_file_name("duas_vezes"), 2);
+  file.open(0x02);
+  ASSERT_EQ(file.status(), "00");
+  unsigned char* handle = file.fcd().file_handle();
+  file.open(0x00);
+  EXPECT_EQ(file.status(), "00");
+  EXPECT_EQ(tabrelay_message(), "Arquivo j\xE1 aberto");
+  EXPECT_EQ(file.fcd().file_handle(), handle);
+  EXPECT_EQ(file.fcd().open_mode(), 0x02);
+  EXPECT_EQ(descriptor_of(file)->open_count(), 1);
+}
+
+TEST_F(DbTest, MissingTableGives9_004) {
+  sql.exec("DROP TABLE IF EXISTS nao_existe");
+  TabrelayFile file(test_db_file_name("nao_existe"), 2);
+  file.open(0x00);
+  EXPECT_EQ(file.status(), extended(4));
+  EXPECT_EQ(tabrelay_message(), "N\xE3o encontrou difini\xE7\xE3o da tabela e seu campos.");
+  EXPECT_EQ(file.fcd().file_handle(), nullptr);
+  EXPECT_EQ(file.fcd().open_mode(), kOpenModeClosed);
+}
+
+TEST_F(DbTest, FailingShowIndexGives95AndIsLogged) {
+  // The field list takes the name as it is; SHOW INDEX FROM tab-hifen is a syntax error.
+  create_table("tab-hifen", "x CHAR(2)");
+  const int live = rts_test_live_allocations();
+  TabrelayFile file(test_db_file_name("tab-hifen"), 2);
+  file.open(0x00);
+  EXPECT_EQ(file.status(), "95");
+  EXPECT_EQ(tabrelay_message(), "N\xE3o consegue definir estrutura da Tabela");
+  EXPECT_EQ(file.fcd().file_handle(), nullptr);
+  EXPECT_EQ(rts_test_live_allocations(), live);
+  const std::string log = folder.read();
+  EXPECT_NE(log.find("You have an error in your SQL syntax"), std::string::npos);
+  EXPECT_NE(log.find("SHOW INDEX FROM tab-hifen FROM " + test_db_settings().database + "\r\n"),
+            std::string::npos);
+}
+
+struct AllocationFailure {
+  int nth;
+  std::string message;
+};
+
+class OpenAllocation : public DbTest, public ::testing::WithParamInterface<AllocationFailure> {};
+
+TEST_P(OpenAllocation, FailureGives9_105AndFreesWhatWasTaken) {
+  create_table("memoria", "x CHAR(2), PRIMARY KEY (x)");
+  // Connect first, so that only the OPEN's own allocations are counted.
+  TabrelayFile other(test_db_file_name("memoria"), 2);
+  other.open(0x00);
+  ASSERT_EQ(other.status(), "00");
+  create_table("memoria2", "x CHAR(2), PRIMARY KEY (x)");
+  const int live = rts_test_live_allocations();
+  TabrelayFile file(test_db_file_name("memoria2"), 2);
+  rts_test_fail_allocation(GetParam().nth);
+  file.open(0x00);
+  rts_test_fail_allocation(0);
+  EXPECT_EQ(file.status(), extended(105));
+  EXPECT_EQ(tabrelay_message(), GetParam().message);
+  EXPECT_EQ(file.fcd().file_handle(), nullptr);
+  EXPECT_EQ(file.fcd().open_mode(), kOpenModeClosed);
+  EXPECT_EQ(rts_test_live_allocations(), live);
+  EXPECT_EQ(state().open_file_count, 1);
+  // Nothing was registered: the next OPEN reads the definition and succeeds.
+  file.open(0x00);
+  EXPECT_EQ(file.status(), "00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, OpenAllocation,
+                         ::testing::Values(AllocationFailure{1, "Out of memory"},
+                                           AllocationFailure{2, "Out of memory 2"},
+                                           AllocationFailure{3, "Memory allocation error."}));
+
+TEST_F(DbTest, SecondFcdSharesTheDescriptorAndAsksTheServerNothing) {
+  create_table("partilhada", "x CHAR(2), y INT, PRIMARY KEY (x)");
+  TabrelayFile first(test_db_file_name("partilhada"), 7);
+  first.open(0x02);
+  ASSERT_EQ(first.status(), "00");
+  const char* counters[] = {"Com_show_keys", "Com_show_fields", "Com_admin_commands", "Questions"};
+  std::vector<long long> before;
+  for (const char* c : counters) before.push_back(server_counter(c));
+
+  TabrelayFile second(test_db_file_name("partilhada"), 7);
+  second.open(0x00);
+  ASSERT_EQ(second.status(), "00");
+  EXPECT_EQ(tabrelay_message(), "N\xE3o implementado.");  // no statement cleared it
+
+  EXPECT_EQ(server_counter(counters[0]), before[0]);
+  EXPECT_EQ(server_counter(counters[1]), before[1]);
+  EXPECT_EQ(server_counter(counters[2]), before[2]);
+  // Questions grew only by the four SHOW GLOBAL STATUS statements of this reading.
+  EXPECT_EQ(server_counter(counters[3]), before[3] + 4);
+  EXPECT_NE(second.fcd().file_handle(), first.fcd().file_handle());
+  EXPECT_EQ(descriptor_of(second), descriptor_of(first));
+  EXPECT_EQ(descriptor_of(first)->open_count(), 2);
+  EXPECT_EQ(state().open_file_count, 2);
+  EXPECT_EQ(second.fcd().open_mode(), 0x00);
+
+  TabrelayFile other_length(test_db_file_name("partilhada"), 8);
+  const int live = rts_test_live_allocations();
+  other_length.open(0x02);
+  EXPECT_EQ(other_length.status(), "39");
+  EXPECT_EQ(tabrelay_message(), "Erro na defini\xE7\xE3o da tabela, FD (00008), Tabela com (00007).");
+  EXPECT_EQ(other_length.fcd().file_handle(), nullptr);
+  EXPECT_EQ(descriptor_of(first)->open_count(), 2);
+  EXPECT_EQ(rts_test_live_allocations(), live);
+  EXPECT_EQ(state().open_file_count, 2);
+}
+
+TEST_F(DbTest, SecondNameWithOtherServerFieldsUsesTheFirstConnection) {
+  create_table("primeira", "x CHAR(2)");
+  create_table("segunda", "y CHAR(3)");
+  TabrelayFile first(test_db_file_name("primeira"), 2);
+  first.open(0x02);
+  ASSERT_EQ(first.status(), "00");
+  TabrelayFile second("@outro.host@1@ninguem@errada@outra_base@segunda", 3);
+  second.open(0x02);
+  ASSERT_EQ(second.status(), "00") << tabrelay_message();
+  EXPECT_EQ(name_of(descriptor_of(second)->database()), test_db_settings().database);
+  EXPECT_EQ(tabrelay_command(),
+            "SHOW INDEX FROM segunda FROM " + test_db_settings().database);
+}
+
+TEST_F(DbTest, LongTableNameIsRegisteredAndFoundAgain) {
+  const std::string forty = "tabela_de_nome_bem_comprido_com_40_letra";
+  ASSERT_EQ(forty.size(), 40u);
+  create_table(forty, "x CHAR(2)");
+  TabrelayFile first(test_db_file_name(forty), 2);
+  first.open(0x02);
+  ASSERT_EQ(first.status(), "00") << tabrelay_message();
+  TabrelayFile second(test_db_file_name(forty), 2);
+  second.open(0x02);
+  ASSERT_EQ(second.status(), "00");
+  EXPECT_EQ(descriptor_of(second), descriptor_of(first));
+  EXPECT_EQ(descriptor_of(first)->open_count(), 2);
+}
+
+struct RefusedColumn {
+  std::string definition;
+  std::string column;
+};
+
+class RefusedColumns : public DbTest, public ::testing::WithParamInterface<RefusedColumn> {};
+
+TEST_P(RefusedColumns, OpenRefusesAColumnWithoutRecordFormat) {
+  create_table("recusada", "ok CHAR(2), " + GetParam().definition);
+  const int live = rts_test_live_allocations();
+  TabrelayFile file(test_db_file_name("recusada"), 2);
+  file.open(0x02);
+  EXPECT_EQ(file.status(), "95");
+  EXPECT_EQ(tabrelay_message(),
+            "N\xE3o consegue definir estrutura da Tabela, coluna (" + GetParam().column + ").");
+  EXPECT_EQ(file.fcd().file_handle(), nullptr);
+  EXPECT_EQ(rts_test_live_allocations(), live);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, RefusedColumns,
+    ::testing::Values(RefusedColumn{"grande BIGINT", "grande"},
+                      RefusedColumn{"momento DATETIME", "momento"},
+                      RefusedColumn{"real_ FLOAT", "real_"},          // 31 decimals
+                      RefusedColumn{"dobro DOUBLE", "dobro"},
+                      RefusedColumn{"largo DECIMAL(20,2)", "largo"},  // 20 digits
+                      RefusedColumn{"texto TEXT", "texto"}));         // 65535 bytes
+
+TEST_F(DbTest, ConnectionExchangesLatin1) {
+  create_table("acentos", "t VARCHAR(10)");
+  TabrelayFile file(test_db_file_name("acentos"), 10);
+  file.open(0x02);
+  ASSERT_EQ(file.status(), "00");  // VARCHAR(10) is 10 bytes, not 40
+  char statement[] = "INSERT INTO acentos VALUES ('n\xE3o \xE9')";
+  MYSQL_RES* result = nullptr;
+  rts::call("MysqlQuery", statement, &result);
+  ASSERT_EQ(state().status, status::kOk) << tabrelay_message();
+  EXPECT_EQ(sql.value("SELECT HEX(t) FROM acentos"), "6EE36F20E9");
+}
+
+}  // namespace
+
+namespace {
+
+// The handler entry on an FCD that is open on a table.
+TEST_F(DbTest, OpenFcdKeepsUnknownCodesAndPassesOnCommit) {
+  create_table("aberta", "x CHAR(2)");
+  TabrelayFile file(test_db_file_name("aberta"), 2);
+  file.open(0x02);
+  ASSERT_EQ(file.status(), "00");
+  unsigned char key_block[16] = {1, 2, 3};
+  file.fcd().set_key_block_address(key_block);
+  rts_test_fhredir_reset();
+
+  file.operation[0] = 0x00;
+  file.call(0x06);
+  EXPECT_EQ(file.status(), "00");
+  EXPECT_EQ(tabrelay_message(), "N\xE3o implementado.");
+  EXPECT_EQ(key_block[0], 1);
+  EXPECT_TRUE(rts_test_fhredir_calls().empty());
+
+  file.operation[0] = 0xFA;
+  for (uint8_t code : {0xDC, 0xDD}) {
+    file.call(code);
+    EXPECT_EQ(file.status(), "00");
+  }
+  ASSERT_EQ(rts_test_fhredir_calls().size(), 2u);
+  EXPECT_EQ(rts_test_fhredir_calls()[0].fcd, file.fcd_bytes);
+  EXPECT_NE(file.fcd().file_handle(), nullptr);
+}
+
+}  // namespace
