@@ -113,6 +113,21 @@ TEST_F(RecordTest, ChangeReleasesAHeldLockAndKeepsItsStatus) {
   EXPECT_TRUE(free_on_server(lock_of("PX")));
 }
 
+// Without any index there is no key to name the row: the statement has nothing between
+// WHERE and LIMIT, and the server refuses it rather than change every row.
+TEST_F(RecordTest, TableWithoutAnyIndexCannotBeRewrittenOrDeleted) {
+  ASSERT_TRUE(other.exec("CREATE TABLE larga (c CHAR(4) NOT NULL)"));
+  ASSERT_TRUE(other.exec("INSERT INTO larga VALUES ('aaaa'), ('bbbb')"));
+  TabrelayFile& f = open("larga", 4);
+  std::copy_n("zzzz", 4, f.record.begin());
+  f.call(0xF4);
+  EXPECT_EQ(f.status(), kStatusSqlError);
+  EXPECT_EQ(tabrelay_command(), "UPDATE `larga` SET `c`='zzzz' WHERE  LIMIT 1\r\n");  // logged
+  f.call(0xF7);
+  EXPECT_EQ(f.status(), kStatusSqlError);
+  EXPECT_EQ(other.rows("SELECT c FROM larga ORDER BY c"), (Rows{{"aaaa"}, {"bbbb"}}));
+}
+
 // A key value whose escaped form is longer than a condition can hold: a condition cut after
 // a complete comparison would name another row, so nothing is sent.
 TEST_F(RecordTest, OverlongConditionIsRefusedWithNothingChanged) {
