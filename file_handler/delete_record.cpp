@@ -1,8 +1,23 @@
-// Not built yet: the operation answers "00" with the message the entry preset.
+// DELETE x"F7": the row with the record's prime key (the first index listed) removed:
+//   DELETE FROM `t` WHERE  `a` = 'v1' LIMIT 1
+// No count is asked for: a key that no row has also ends with "00". The FCD's key id
+// becomes 0.
+#include "fcd.h"
+#include "key_condition.h"
 #include "operations.h"
+#include "record_change.h"
+#include "sql_builder.h"
+#include "tabrelay_state.h"
 
 namespace tabrelay {
 
-void delete_record(uint8_t*, Fcd&) {}
+void delete_record(uint8_t*, Fcd& fcd) {
+  if (!may_change_records(fcd)) return;
+  fcd.set_key_id(0);
+  SqlBuilder command = SqlBuilder::fresh(state().command, kCommandWidth);
+  command.append("DELETE FROM `").append(current_table_name()).append("` WHERE ");
+  send_with_prime_key_condition(command, fcd);
+  finish_record_change();
+}
 
 }  // namespace tabrelay

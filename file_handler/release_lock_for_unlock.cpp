@@ -1,8 +1,9 @@
-// Not built yet: the operation answers "00" with the message the entry preset.
+// UNLOCK x"0E", x"0F": gives up the record lock the FCD holds; without one nothing is sent.
 #include "operations.h"
+#include "record_locks.h"
 
 namespace tabrelay {
 
-void release_lock_for_unlock(uint8_t*, Fcd&) {}
+void release_lock_for_unlock(uint8_t*, Fcd&) { release_record_lock(); }
 
 }  // namespace tabrelay

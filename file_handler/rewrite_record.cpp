@@ -1,8 +1,34 @@
-// Not built yet: the operation answers "00" with the message the entry preset.
+// REWRITE x"F4": the row with the record's prime key (the first index listed) replaced by
+// the record area:  UPDATE `t` SET `a`='v1',`b`='v2' WHERE  `a` = 'v1' LIMIT 1
+// Rows are counted as found (the connection's CLIENT_FOUND_ROWS): "23" when no row has the
+// key, "00" also when the row already held these values. The FCD's key id becomes 0.
+#include "fcd.h"
+#include "key_condition.h"
 #include "operations.h"
+#include "record_change.h"
+#include "sql_builder.h"
+#include "tabrelay_state.h"
 
 namespace tabrelay {
 
-void rewrite_record(uint8_t*, Fcd&) {}
+void rewrite_record(uint8_t*, Fcd& fcd) {
+  TabrelayState& s = state();
+  if (!may_change_records(fcd)) return;
+  fcd.set_key_id(0);
+  SqlBuilder command = SqlBuilder::fresh(s.command, kCommandWidth);
+  command.append("UPDATE `").append(current_table_name()).append("` ").append("SET ");
+  const TableDescriptor& table = *s.context.descriptor;
+  for (uint32_t i = 0; i < table.column_count() && !command.overflowed(); ++i) {
+    std::string_view value = column_sql_value(i);
+    command.append(i == 0 ? "`" : ",`").append(table.column(i).name(), kNameWidth)
+        .append("`='").append(value).append("'");
+  }
+  command.append(" WHERE ");
+
+  if (send_with_prime_key_condition(command, fcd) &&
+      static_cast<uint32_t>(s.mysql.affected_rows(&s.connection)) < 1)
+    set_status(status::kNotFound);
+  finish_record_change();
+}
 
 }  // namespace tabrelay

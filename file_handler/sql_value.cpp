@@ -1,5 +1,6 @@
 #include "sql_value.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "converter_names.h"
@@ -72,11 +73,14 @@ void EscapeValueText(size_t length) {
 
 void FieldToSqlValue() {
   ValueAreas& areas = value_areas();
-  std::memset(areas.value_text, 0, sizeof areas.value_text);
   std::memset(areas.work_text, 0, kWorkTextSize);
   const ColumnMapEntry& column = areas.current_column;
   const unsigned char* field = state().context.record + column.offset() - 1;
   const size_t size = column.size() < kValueAreaCapacity ? column.size() : kValueAreaCapacity;
+  // Every branch below leaves its text followed by a NUL, so only the part of the value text
+  // that one field's conversion reaches is cleared (the whole area would cost more than the
+  // statement it serves).
+  std::memset(areas.value_text, 0, std::min(kValueAreaCapacity, std::max(size, kWorkTextSize) + 1));
   switch (column.type_code()) {
     case kTypeText: {
       std::memcpy(areas.value_text, field, size);

@@ -1,8 +1,34 @@
-// Not built yet: the operation answers "00" with the message the entry preset.
+// WRITE x"F3", x"E1"-x"E6": the record area inserted as a new row, every column a quoted
+// literal in column order:  INSERT INTO `t`  VALUES ('v1','v2')
+// "22" for a duplicate key (nothing inserted), "23" when no row was affected.
+#include "command_execution.h"
+#include "fcd.h"
+#include "key_condition.h"
 #include "operations.h"
+#include "record_change.h"
+#include "sql_builder.h"
+#include "tabrelay_state.h"
 
 namespace tabrelay {
 
-void write_record(uint8_t*, Fcd&) {}
+void write_record(uint8_t*, Fcd& fcd) {
+  TabrelayState& s = state();
+  if (!may_change_records(fcd)) return;
+  SqlBuilder command = SqlBuilder::fresh(s.command, kCommandWidth);
+  command.append("INSERT INTO `").append(current_table_name()).append("` ").append(" VALUES (");
+  const uint32_t columns = s.context.descriptor->column_count();
+  for (uint32_t i = 0; i < columns && !command.overflowed(); ++i)
+    command.append(i == 0 ? "'" : ",'").append(column_sql_value(i)).append("'");
+  command.append(")");
+  if (command.overflowed()) {
+    clear_command();
+    refuse_statement_too_long();
+  } else {
+    send_statement(s.command, &s.context.result_set, static_cast<int32_t>(command.length()));
+    if (status_ok() && static_cast<uint32_t>(s.mysql.affected_rows(&s.connection)) < 1)
+      set_status(status::kNotFound);
+  }
+  finish_record_change();
+}
 
 }  // namespace tabrelay

@@ -1,0 +1,50 @@
+#include "record_change.h"
+
+#include <cstring>
+
+#include "command_execution.h"
+#include "fcd.h"
+#include "key_condition.h"
+#include "record_locks.h"
+#include "row_to_record.h"
+#include "sql_builder.h"
+#include "sql_value.h"
+#include "tabrelay_state.h"
+#include "value_areas.h"
+
+namespace tabrelay {
+
+bool may_change_records(const Fcd& fcd) {
+  switch (fcd.open_mode()) {
+    case kOpenModeClosed: set_status(status::kFileClosed); return false;
+    case 0x00:
+    case 0x04:
+    case 0x08: set_status(status::kWrongOpenMode); return false;
+    default: return true;
+  }
+}
+
+std::string_view column_sql_value(unsigned i) {
+  LoadColumnEntry(i + 1);
+  FieldToSqlValue();
+  const char* value = value_areas().value_text;
+  return {value, std::strlen(value)};
+}
+
+bool send_with_prime_key_condition(SqlBuilder& command, const Fcd& fcd) {
+  set_relation(" = ");
+  build_key_condition(fcd);
+  const PositioningTexts& t = positioning_texts();
+  command.append(t.column_condition.view()).append(" LIMIT 1");
+  if (t.column_condition.overflowed || command.overflowed()) {
+    clear_command();
+    refuse_statement_too_long();
+    return false;
+  }
+  send_statement(state().command, &state().context.result_set);
+  return true;
+}
+
+void finish_record_change() { release_record_lock(); }
+
+}  // namespace tabrelay

@@ -1,0 +1,105 @@
+// READ: walks forwards and backwards over the result set of the last positioning, the
+// change of direction, random reads and the rewriting of the operation code's second byte.
+#include "record_fixture.h"
+
+namespace {
+
+// Reads with `code` and returns the keys read until a status other than "00".
+std::vector<std::string> walk(TabrelayFile& f, uint8_t code, int times) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < times; ++i) {
+    f.call(code);
+    keys.push_back(f.status() == "00" ? RecordTest::chave2_key(f) : f.status());
+  }
+  return keys;
+}
+
+using Keys = std::vector<std::string>;
+
+TEST_F(RecordTest, ReadNextWalksToTheEndThenReportsNotFound) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "X");
+  f.call(0xEB);
+  EXPECT_EQ(walk(f, 0xF5, 5), (Keys{"P,X", "P,Z", "Q,A", "10", "23"}));
+  // READ PREVIOUS at that point positions again from the record area.
+  EXPECT_EQ(walk(f, 0xF9, 2), (Keys{"Q,A", "P,Z"}));
+}
+
+TEST_F(RecordTest, ChangingDirectionReturnsTheCurrentRecordFirst) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "A");
+  f.call(0xEB);
+  EXPECT_EQ(walk(f, 0xF5, 3), (Keys{"P,A", "P,X", "P,Z"}));
+  EXPECT_EQ(walk(f, 0xF9, 3), (Keys{"P,Z", "P,X", "P,A"}));
+  EXPECT_EQ(walk(f, 0xF5, 2), (Keys{"P,A", "P,X"}));
+  // x"F1" reads backwards like READ PREVIOUS.
+  EXPECT_EQ(walk(f, 0xF1, 2), (Keys{"P,X", "P,A"}));
+}
+
+TEST_F(RecordTest, ReadNextAsTheFirstOperationPositionsFromTheRecordArea) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "", "");
+  EXPECT_EQ(walk(f, 0xF5, 2), (Keys{"A,X", "P,A"}));
+  EXPECT_EQ(tabrelay_command(),
+            "SELECT * FROM chave2 USE INDEX(`PRIMARY`) WHERE (`a`, `b`) >= (' ', ' ')"
+            " ORDER BY  `a` ASC,`b` ASC");
+}
+
+TEST_F(RecordTest, RandomReadFetchesOneRowAndRestoresTheCode) {
+  TabrelayFile& f = open_chave2();
+  for (uint8_t code : {0xF6, 0x8E, 0xDB, 0xC9, 0x8F, 0xD7}) {
+    set_chave2(f, "P", "Z");
+    f.call(code);
+    EXPECT_EQ(f.status(), "00") << int(code);
+    EXPECT_EQ(f.record_text(), "P  Z  pz        ");
+    EXPECT_EQ(f.operation[1], code);
+  }
+  EXPECT_EQ(tabrelay_command(),
+            "SELECT * FROM chave2 USE INDEX(`PRIMARY`) WHERE (`a`, `b`) = ('P', 'Z')"
+            " ORDER BY  `a` ASC,`b` ASC LIMIT 1");
+  // READ NEXT right after a random read returns the same record again.
+  EXPECT_EQ(walk(f, 0xF5, 2), (Keys{"P,Z", "Q,A"}));
+}
+
+TEST_F(RecordTest, RandomReadOfAMissingKey) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "Y", "antes");
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), "23");
+  EXPECT_EQ(tabrelay_message(), kNotFoundMessage);
+  EXPECT_EQ(f.operation[1], 0xE9);
+  EXPECT_EQ(f.record_text(), "P  Y  antes     ");
+  // No result set is held: READ NEXT positions again.
+  EXPECT_EQ(walk(f, 0xF5, 1), (Keys{"P,Z"}));
+}
+
+TEST_F(RecordTest, AutomaticLockingTakesTheLockAndLeavesD8) {
+  files.push_back(std::make_unique<TabrelayFile>(test_db_file_name("chave2"), 16));
+  TabrelayFile& f = *files.back();
+  f.fcd().set_lock_mode(2);
+  f.open(0x02);
+  ASSERT_EQ(f.status(), "00");
+  set_chave2(f, "P", "X");
+  f.call(0xF5);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(f.operation[1], 0xD8);
+  EXPECT_FALSE(free_on_server(lock_of("PX")));
+  // A random read is locked too: the lock moves to its record.
+  set_chave2(f, "Q", "A");
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(f.operation[1], 0xD8);
+  EXPECT_TRUE(free_on_server(lock_of("PX")));
+  EXPECT_FALSE(free_on_server(lock_of("QA")));
+}
+
+TEST_F(RecordTest, ReadOnAClosedFcdChangesNothing) {
+  TabrelayFile& f = open_chave2();
+  f.fcd().set_open_mode(tabrelay::kOpenModeClosed);
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), kStatusClosed);
+  EXPECT_EQ(f.operation[1], 0xF6);
+  f.fcd().set_open_mode(0x02);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// WRITE, REWRITE and DELETE: the statements sent, the statuses by outcome, what reached the
+// table as the other user sees it, and statements too long to send whole.
+#include "record_fixture.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST_F(RecordTest, WriteRewriteDeleteSendTheirStatements) {
+  TabrelayFile& f = open_conta();
+  set_conta(f, 12, "ABC");
+  f.call(0xF3);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(tabrelay_command(), "INSERT INTO `conta`  VALUES ('+0000000012','ABC')");
+  set_conta(f, 12, "DEF");
+  f.fcd().set_key_id(2);
+  f.call(0xF4);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(f.fcd().key_id(), 0);
+  EXPECT_EQ(tabrelay_command(),
+            "UPDATE `conta` SET `id`='+0000000012',`nome`='DEF' WHERE  `id` = '+0000000012' LIMIT 1");
+  EXPECT_EQ(other.rows("SELECT nome FROM conta WHERE id = 12"), (Rows{{"DEF"}}));
+  f.fcd().set_key_id(1);
+  f.call(0xF7);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(f.fcd().key_id(), 0);
+  EXPECT_EQ(tabrelay_command(), "DELETE FROM `conta` WHERE  `id` = '+0000000012' LIMIT 1");
+  EXPECT_EQ(count("conta"), "2");
+}
+
+struct ChangeCase {
+  const char* label;
+  uint8_t code;
+  uint64_t id;
+  const char* nome;
+  std::string status;
+  const char* rows_after;  // ids and names, as the other user reads them
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.label; }
+
+class RecordChange : public RecordTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(RecordChange, StatusAndTable) {
+  const ChangeCase& c = GetParam();
+  TabrelayFile& f = open_conta();
+  set_conta(f, c.id, c.nome);
+  f.call(c.code);
+  EXPECT_EQ(f.status(), c.status);
+  EXPECT_EQ(tabrelay_message(), "");
+  std::string rows;
+  for (auto& r : other.rows("SELECT id, nome FROM conta ORDER BY id")) rows += r[0] + "=" + r[1] + ";";
+  EXPECT_EQ(rows, c.rows_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, RecordChange,
+    ::testing::Values(
+        ChangeCase{"WriteDuplicateInsertsNothing", 0xF3, 1, "outro", "22", "1=um;3=tres;"},
+        ChangeCase{"WriteAfter", 0xE2, 2, "dois", "00", "1=um;2=dois;3=tres;"},
+        ChangeCase{"RewriteMissingKey", 0xF4, 2, "dois", "23", "1=um;3=tres;"},
+        ChangeCase{"RewriteChangingNothing", 0xF4, 1, "um", "00", "1=um;3=tres;"},
+        ChangeCase{"DeleteMissingKey", 0xF7, 2, "", "00", "1=um;3=tres;"},
+        ChangeCase{"DeleteExisting", 0xF7, 3, "", "00", "1=um;"},
+        ChangeCase{"QuoteStoredAsGiven", 0xF3, 4, "O'Brien", "00", "1=um;3=tres;4=O'Brien;"},
+        ChangeCase{"SpacesSentAsOneSpace", 0xF3, 5, "", "00", "1=um;3=tres;5= ;"}));
+
+TEST_F(RecordTest, InputModeRefusesChangesAndSendsNothing) {
+  TabrelayFile& f = open_conta(0x00);
+  const std::string before = tabrelay_command();
+  for (uint8_t code : {0xF3, 0xF4, 0xF7}) {
+    set_conta(f, 1, "mudado");
+    f.call(code);
+    EXPECT_EQ(f.status(), "48");
+    EXPECT_EQ(tabrelay_command(), before);
+  }
+  EXPECT_EQ(other.rows("SELECT id, nome FROM conta ORDER BY id"), (Rows{{"1", "um"}, {"3", "tres"}}));
+  f.fcd().set_open_mode(tabrelay::kOpenModeClosed);
+  f.call(0xF3);
+  EXPECT_EQ(f.status(), kStatusClosed);
+  f.fcd().set_open_mode(0x00);
+}
+
+TEST_F(RecordTest, ReadNextAfterWriteWalksTheOldResultSet) {
+  TabrelayFile& f = open_conta();
+  set_conta(f, 0, "");
+  f.call(0xEB);
+  f.call(0xF5);
+  ASSERT_EQ(bytes::get_be(f.record.data(), 5), 1u);
+  set_conta(f, 2, "dois");
+  f.call(0xF3);
+  ASSERT_EQ(f.status(), "00");
+  set_conta(f, 3, "tres");
+  f.call(0xF7);
+  f.call(0xF5);
+  EXPECT_EQ(bytes::get_be(f.record.data(), 5), 3u);  // deleted since, inserted 2 not seen
+  f.call(0xF5);
+  EXPECT_EQ(f.status(), "10");
+}
+
+TEST_F(RecordTest, ChangeReleasesAHeldLockAndKeepsItsStatus) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "X");
+  f.call(0xDA);
+  ASSERT_FALSE(free_on_server(lock_of("PX")));
+  f.call(0xF3);  // the row exists
+  EXPECT_EQ(f.status(), "22");
+  EXPECT_TRUE(free_on_server(lock_of("PX")));
+  f.call(0xDA);
+  set_chave2(f, "P", "Y");
+  f.call(0xF4);
+  EXPECT_EQ(f.status(), "23");
+  EXPECT_TRUE(free_on_server(lock_of("PX")));
+}
+
+// A key value whose escaped form is longer than a condition can hold: a condition cut after
+// a complete comparison would name another row, so nothing is sent.
+TEST_F(RecordTest, OverlongConditionIsRefusedWithNothingChanged) {
+  const std::string quotes(1100, '\'');
+  const std::string sql_quotes(2200, '\'');
+  ASSERT_TRUE(other.exec("CREATE TABLE longa (k VARCHAR(1100) NOT NULL, j CHAR(1) NOT NULL,"
+                         " v CHAR(1) NOT NULL, PRIMARY KEY (k, j))"));
+  ASSERT_TRUE(other.exec("INSERT INTO longa VALUES ('" + sql_quotes + "', 'a', '1'),"
+                         " ('" + sql_quotes + "', 'b', '2')"));
+  TabrelayFile& f = open("longa", 1102);
+  std::string record = quotes + "b9";
+  std::copy(record.begin(), record.end(), f.record.begin());
+  for (uint8_t code : {0xF4, 0xF7, 0xEB, 0xF6}) {
+    f.call(code);
+    EXPECT_EQ(f.status(), kStatusSqlError) << int(code);
+    EXPECT_EQ(tabrelay_message(), kTooLongMessage);
+    EXPECT_EQ(tabrelay_command(), "");
+  }
+  EXPECT_EQ(other.rows("SELECT j, v FROM longa ORDER BY j"), (Rows{{"a", "1"}, {"b", "2"}}));
+}
+
+TEST_F(RecordTest, OverlongInsertIsRefusedWithNothingInserted) {
+  ASSERT_TRUE(other.exec("CREATE TABLE larga (id INT UNSIGNED NOT NULL PRIMARY KEY,"
+                         " t VARCHAR(40000) NOT NULL)"));
+  TabrelayFile& f = open("larga", 40005);
+  bytes::put_be(f.record.data(), 5, 7);
+  std::fill(f.record.begin() + 5, f.record.end(), '\'');
+  f.call(0xF3);
+  EXPECT_EQ(f.status(), kStatusSqlError);
+  EXPECT_EQ(tabrelay_message(), kTooLongMessage);
+  EXPECT_EQ(count("larga"), "0");
+  // Half as many quotes fit and are stored whole.
+  std::fill(f.record.begin() + 5 + 20000, f.record.end(), ' ');
+  f.call(0xF3);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(other.value("SELECT LENGTH(t) FROM larga"), std::string("20000"));
+}
+
+}  // namespace

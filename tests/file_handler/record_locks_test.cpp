@@ -1,0 +1,130 @@
+// Record locks: named locks on the server, seen from another connection; a record locked
+// elsewhere, moving a lock, UNLOCK, a table without a primary key, a lock the server dropped.
+#include "record_fixture.h"
+#include "tabrelay_state.h"
+
+namespace {
+
+TEST_F(RecordTest, RecordLockedElsewhereIsReportedAndOfferedAgain) {
+  ASSERT_EQ(other.value("SELECT GET_LOCK('" + lock_of("PX") + "', 0)"), std::string("1"));
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "A");
+  f.call(0xEB);
+  f.call(0xD8);
+  EXPECT_EQ(f.status(), "00");  // P,A
+  f.call(0xD8);
+  EXPECT_EQ(f.status(), kStatusLocked);
+  EXPECT_EQ(tabrelay_message(), kLockedMessage);
+  EXPECT_EQ(chave2_key(f), "P,X");  // the record is in the area
+  EXPECT_TRUE(free_on_server(lock_of("PA")));  // the lock on P,A was given up
+  f.call(0xD8);
+  EXPECT_EQ(f.status(), kStatusLocked);
+  EXPECT_EQ(chave2_key(f), "P,X");
+  ASSERT_EQ(other.value("SELECT RELEASE_LOCK('" + lock_of("PX") + "')"), std::string("1"));
+  f.call(0xD8);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(chave2_key(f), "P,X");
+  EXPECT_FALSE(free_on_server(lock_of("PX")));
+  f.call(0xD8);
+  EXPECT_EQ(chave2_key(f), "P,Z");
+}
+
+TEST_F(RecordTest, ReadWithoutLockTakesThePendingRecordOnceThenMovesOn) {
+  ASSERT_EQ(other.value("SELECT GET_LOCK('" + lock_of("PX") + "', 0)"), std::string("1"));
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "X");
+  f.call(0xEB);
+  f.call(0xD8);
+  EXPECT_EQ(f.status(), kStatusLocked);
+  f.call(0xF5);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(chave2_key(f), "P,X");
+  f.call(0xF5);
+  EXPECT_EQ(chave2_key(f), "P,Z");
+}
+
+TEST_F(RecordTest, MovingALockAlongThreeRecordsFreesEachPreviousOne) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "A");
+  f.call(0xEB);
+  std::string previous;
+  for (const char* key : {"PA", "PX", "PZ"}) {
+    f.call(0xD8);
+    ASSERT_EQ(f.status(), "00");
+    EXPECT_FALSE(free_on_server(lock_of(key))) << key;
+    if (!previous.empty()) {
+      EXPECT_TRUE(free_on_server(lock_of(previous))) << previous;
+    }
+    previous = key;
+  }
+  EXPECT_EQ(tabrelay_command(), "SELECT GET_LOCK('" + lock_of("PZ") + "',1000)");
+  // A read with the kept-lock code gives the lock up and takes none.
+  f.call(0xD9);
+  EXPECT_EQ(chave2_key(f), "Q,A");
+  EXPECT_TRUE(free_on_server(lock_of("PZ")));
+  EXPECT_TRUE(free_on_server(lock_of("QA")));
+}
+
+TEST_F(RecordTest, RereadingTheLockedRecordSendsNothing) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "X");
+  f.call(0xDA);
+  ASSERT_EQ(f.status(), "00");
+  f.call(0xDA);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(tabrelay_command(),  // the positioning's SELECT was the last statement
+            "SELECT * FROM chave2 USE INDEX(`PRIMARY`) WHERE (`a`, `b`) = ('P', 'X')"
+            " ORDER BY  `a` ASC,`b` ASC LIMIT 1");
+  EXPECT_FALSE(free_on_server(lock_of("PX")));
+}
+
+TEST_F(RecordTest, TableWithoutPrimaryKeySharesOneLockName) {
+  TabrelayFile& f = open("semchave", 4);
+  const std::string name = test_db_settings().database + "semchave";
+  std::copy_n("    ", 4, f.record.begin());
+  f.call(0xEB);
+  f.call(0xD8);
+  EXPECT_EQ(f.record_text(), "aaaa");
+  EXPECT_EQ(tabrelay_command(), "SELECT GET_LOCK('" + name + "',1000)");
+  f.call(0xD8);
+  EXPECT_EQ(f.record_text(), "bbbb");
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_FALSE(free_on_server(name));
+}
+
+TEST_F(RecordTest, UnlockWithAndWithoutALock) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "X");
+  f.call(0xF6);
+  const std::string before = tabrelay_command();
+  f.call(0x0E);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(tabrelay_command(), before);  // nothing sent
+  f.call(0xDA);
+  ASSERT_FALSE(free_on_server(lock_of("PX")));
+  f.call(0x0F);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_TRUE(free_on_server(lock_of("PX")));
+  EXPECT_EQ(tabrelay_command(), "SELECT RELEASE_LOCK('" + lock_of("PX") + "')");
+}
+
+TEST_F(RecordTest, ALockTheServerDroppedIsForgottenWithoutARelease) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "X");
+  f.call(0xDA);
+  ASSERT_FALSE(free_on_server(lock_of("PX")));
+  // The handler's own connection gives the lock up behind the FCD's back.
+  char statement[128];
+  std::snprintf(statement, sizeof statement, "SELECT RELEASE_LOCK('%s')", lock_of("PX").c_str());
+  MYSQL_RES* result = nullptr;
+  rts::call("MysqlQuery", statement, &result);
+  ASSERT_NE(result, nullptr);
+  tabrelay::state().mysql.free_result(result);
+  f.call(0x0E);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(tabrelay_command(), "SELECT IS_FREE_LOCK('" + lock_of("PX") + "')");
+  f.call(0x0E);  // no lock held any more: nothing sent
+  EXPECT_EQ(tabrelay_command(), "SELECT IS_FREE_LOCK('" + lock_of("PX") + "')");
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// CLOSE: two FCDs on one table, the ownership marker, the record lock released before
+// anything is freed, and the process's connection closed with the last MySQL file and made
+// again by the next OPEN.
+#include <unistd.h>
+
+#include "record_fixture.h"
+
+namespace {
+
+// The server forgets a closed session a moment after the client has gone.
+std::string settled(SqlSession& other, const std::string& sql, const std::string& expected) {
+  std::string value;
+  for (int i = 0; i < 50; ++i) {
+    value = other.value(sql).value_or("");
+    if (value == expected) break;
+    usleep(20000);
+  }
+  return value;
+}
+
+TEST_F(RecordTest, TwoFcdsOnOneTableTheLastClearsTheMarker) {
+  TabrelayFile& first = open_chave2();
+  TabrelayFile& second = open_chave2();
+  set_chave2(first, "P", "A");
+  first.call(0xEB);  // a result set left unread
+  first.close();
+  EXPECT_EQ(first.status(), "00");
+  EXPECT_EQ(first.fcd().ownership(), tabrelay::kOwnershipMark);
+  EXPECT_EQ(first.fcd().file_handle(), nullptr);
+  EXPECT_EQ(first.fcd().open_mode(), tabrelay::kOpenModeClosed);
+  first.call(0xF5);
+  EXPECT_EQ(first.status(), "47");
+  // The other FCD still reads the table.
+  set_chave2(second, "Q", "A");
+  second.call(0xF6);
+  EXPECT_EQ(second.status(), "00");
+  second.close();
+  EXPECT_EQ(second.status(), "00");
+  EXPECT_EQ(second.fcd().ownership(), 0x00);
+  EXPECT_EQ(second.fcd().file_handle(), nullptr);
+}
+
+TEST_F(RecordTest, CloseReleasesTheLockOnTheServer) {
+  TabrelayFile& f = open_chave2();
+  TabrelayFile& keeps_connection = open("conta", 15);
+  set_chave2(f, "P", "X");
+  f.call(0xDA);
+  ASSERT_FALSE(free_on_server(lock_of("PX")));
+  f.close();
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_TRUE(free_on_server(lock_of("PX")));
+  EXPECT_EQ(tabrelay_command(), "SELECT RELEASE_LOCK('" + lock_of("PX") + "')");
+  keeps_connection.close();
+}
+
+TEST_F(RecordTest, LastCloseEndsTheConnectionAndTheNextOpenMakesItAgain) {
+  const std::string sessions =
+      "SELECT COUNT(*) FROM information_schema.processlist WHERE user = '" +
+      test_db_settings().user + "'";
+  TabrelayFile& f = open_chave2();
+  EXPECT_EQ(other.value(sessions), std::string("2"));
+  f.close();
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(settled(other, sessions, "1"), "1");
+  f.open(0x02);
+  ASSERT_EQ(f.status(), "00");
+  EXPECT_EQ(other.value(sessions), std::string("2"));
+  set_chave2(f, "A", "X");
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), "00");
+}
+
+}  // namespace
