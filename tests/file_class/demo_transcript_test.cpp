@@ -14,7 +14,6 @@ std::string demo_program() { return std::string(std::getenv("TEST_BIN_DIR")) + "
 std::string settings_file() { return std::getenv("TEST_DB_SETTINGS"); }
 
 TEST(DemoTranscript, ShowsEveryStepWithItsStatusAndStatement) {
-  GTEST_SKIP() << "TABRELAY's record operations are not built yet";
 
   ASSERT_EQ(sql_shell(command_output(demo_program() + " --table-sql")), "");
   std::string out = command_output(demo_program() + " " + settings_file() + " 2>&1; echo exit=$?");
