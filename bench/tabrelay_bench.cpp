@@ -10,8 +10,12 @@
 // converting values, moving rows into the record. A second baseline without the pings shows
 // what the pings themselves cost.
 //
-//   tabrelay_bench [rounds]     (default 9; each round times every operation both ways,
-//                                alternating, and the median round is reported)
+// Besides wall time it takes this process's CPU time: TABRELAY's own work is CPU time in the
+// client, which the server's and the machine's other load leave alone far more than the
+// wall time.
+//
+//   tabrelay_bench [rounds]     (default 9; each round times every operation the three ways
+//                                in small alternating batches; the median round is reported)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -179,11 +183,8 @@ int main(int argc, char** argv) {
   // Commits are not flushed to disk one by one while the benchmark runs: the flush would
   // dominate and scatter every change's time alike on both sides.
   std::string flush = "1";
-  {
-    bare.exec("SELECT 1");
-    MYSQL_RES* r = nullptr;
-    if (bare.c.query(bare.db, "SELECT @@GLOBAL.innodb_flush_log_at_trx_commit") == 0 &&
-        (r = bare.c.store_result(bare.db)) != nullptr) {
+  if (bare.c.query(bare.db, "SELECT @@GLOBAL.innodb_flush_log_at_trx_commit") == 0) {
+    if (MYSQL_RES* r = bare.c.store_result(bare.db)) {
       if (MYSQL_ROW row = bare.c.fetch_row(r)) flush = row[0];
       bare.c.free_result(r);
     }
@@ -198,9 +199,7 @@ int main(int argc, char** argv) {
             std::to_string(i) + "'," + std::to_string(i * 37) + ".25,'2013-01-15')";
   bare.exec(fill);
 
-  File f("@" + test_db_settings().host + "@" + test_db_settings().port + "@" +
-         test_db_settings().user + "@" + test_db_settings().password + "@" +
-         test_db_settings().database + "@bench");
+  File f(test_db_file_name("bench"));
   f.expect(0x02, "00");
 
   std::mt19937 random(12345);
