@@ -10,17 +10,10 @@
 
 namespace {
 
-// The build's folders, from the library path every test gets (bin and testdb are beside lib).
-std::string build_path(const char* variable, const std::string& beside_lib) {
-  if (const char* value = std::getenv(variable)) return value;
-  const char* lib = std::getenv("RTS_LIBRARY_PATH");
-  return std::string(lib ? lib : "build/lib") + "/../" + beside_lib;
-}
-std::string demo_program() { return build_path("TEST_BIN_DIR", "bin") + "/demo"; }
-std::string settings_file() { return build_path("TEST_DB_SETTINGS", "testdb/settings"); }
+std::string demo_program() { return std::string(std::getenv("TEST_BIN_DIR")) + "/demo"; }
+std::string settings_file() { return std::getenv("TEST_DB_SETTINGS"); }
 
 TEST(DemoTranscript, ShowsEveryStepWithItsStatusAndStatement) {
-  GTEST_SKIP() << "TABRELAY's record operations are not built yet";
 
   ASSERT_EQ(sql_shell(command_output(demo_program() + " --table-sql")), "");
   std::string out = command_output(demo_program() + " " + settings_file() + " 2>&1; echo exit=$?");

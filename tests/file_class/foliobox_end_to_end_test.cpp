@@ -21,11 +21,6 @@ std::string record_of(const std::string& code, const std::string& name) {
   return r;
 }
 
-// TABRELAY's record operations (START, READ, WRITE, REWRITE, CLOSE) are still stubs that
-// answer "00" with "N\xE3o implementado." without touching the table.
-#define SKIP_UNTIL_RECORD_OPERATIONS() \
-  GTEST_SKIP() << "TABRELAY's record operations are not built yet"
-
 class FolioboxEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,7 +56,6 @@ class FolioboxEndToEnd : public ::testing::Test {
 };
 
 TEST_F(FolioboxEndToEnd, KeyedReadThroughReadRandom) {
-  SKIP_UNTIL_RECORD_OPERATIONS();
   FolioObject file;
   ASSERT_EQ(open(file), "00");
   std::string record = record_of("000002", "");
@@ -76,7 +70,6 @@ TEST_F(FolioboxEndToEnd, KeyedReadThroughReadRandom) {
 }
 
 TEST_F(FolioboxEndToEnd, StartAndReadNextWalkInAlternateKeyOrder) {
-  SKIP_UNTIL_RECORD_OPERATIONS();
   FolioObject file;
   ASSERT_EQ(open(file), "00");
   std::string record = record_of("", "");
@@ -91,7 +84,6 @@ TEST_F(FolioboxEndToEnd, StartAndReadNextWalkInAlternateKeyOrder) {
 }
 
 TEST_F(FolioboxEndToEnd, WriteRewriteCloseAndReopen) {
-  SKIP_UNTIL_RECORD_OPERATIONS();
   FolioObject file;
   ASSERT_EQ(open(file), "00");
   std::string record = record_of("000004", "DANIEL");
@@ -122,7 +114,6 @@ TEST_F(FolioboxEndToEnd, RetErroHandsBackTheHandlersMessage) {
 }
 
 TEST_F(FolioboxEndToEnd, ARecordLockedThroughAnotherObjectGives9068) {
-  SKIP_UNTIL_RECORD_OPERATIONS();
   FolioObject holder, other;
   ASSERT_EQ(open(holder), "00");
   ASSERT_EQ(open(other), "00");
