@@ -112,9 +112,10 @@ using namespace tabrelay;
 // The FCD (100 bytes, in). With the FCD's file handle set: "00" and nothing else. Otherwise
 // splits its MySQL file name, connects (latin1, automatic reconnection, found rows counted)
 // and opens the open-table registry; 9/027 "Device not available" when the server refuses,
-// "90"-"93" when the registry cannot be opened. The FCD is not written.
+// "90"-"93" when the registry cannot be opened. The FCD is not written. Without an FCD
+// nothing is done.
 CBL_ENTRY int32_t CONECTADB(void* fcd) {
-  connect_database(*Fcd::at(fcd));
+  if (fcd != nullptr) connect_database(*Fcd::at(fcd));
   return 0;
 }
 TABRELAY_ENTRY_ALIAS(ConectaDB, CONECTADB, (void*))
