@@ -85,7 +85,7 @@ void expect_key_map(const KeyMap& k, const std::vector<KeyCase>& expected) {
     SCOPED_TRACE(c.index + "." + c.column);
     EXPECT_EQ(e.key_ordinal(), c.ordinal);
     EXPECT_EQ(name_of(e.index_name()), c.index);
-    EXPECT_EQ(e.index_name()[c.index.size() + 1], ' ');
+    if (c.index.size() < kNameWidth - 1) EXPECT_EQ(e.index_name()[c.index.size() + 1], ' ');
     EXPECT_EQ(e.sequence(), c.sequence);
     EXPECT_EQ(name_of(e.column_name()), c.column);
     EXPECT_EQ(e.column_offset(), c.offset);
@@ -358,6 +358,63 @@ TEST_F(DbTest, OpenFcdKeepsUnknownCodesAndPassesOnCommit) {
   ASSERT_EQ(rts_test_fhredir_calls().size(), 2u);
   EXPECT_EQ(rts_test_fhredir_calls()[0].fcd, file.fcd_bytes);
   EXPECT_NE(file.fcd().file_handle(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Names at the widths of the column map, the key map and the table text.
+TEST_F(DbTest, SixtyFourCharacterNamesFillTheirFieldsWithoutNulAndStillMatch) {
+  const std::string column(64, 'c');
+  const std::string index = std::string(63, 'i') + "x";
+  create_table("nomes_longos", "`" + column + "` CHAR(3), y INT, z CHAR(2), PRIMARY KEY (z), " +
+                                   "KEY `" + index + "` (`" + column + "`, y)");
+  TabrelayFile file(test_db_file_name("nomes_longos"), 10);
+  file.open(0x02);
+  ASSERT_EQ(file.status(), "00") << tabrelay_message();
+  const TableDescriptor& d = *descriptor_of(file);
+  EXPECT_EQ(std::string(d.column(0).name(), 64), column);
+  const KeyMap& k = *d.key_map();
+  EXPECT_EQ(std::string(k.entry(1).index_name(), 64), index);
+  EXPECT_EQ(std::string(k.entry(1).column_name(), 64), column);
+  // Both columns of the long-named index share its ordinal; its first column is found in
+  // the column map by all 64 characters.
+  expect_key_map(k, {{1, "PRIMARY", 1, "z", 9, 2, '0'},
+                     {2, index, 1, column, 1, 3, '0'},
+                     {2, index, 2, "y", 4, 5, '4'}});
+}
+
+TEST_F(DbTest, TableNameLongerThanSixtyIsSentCutToSixty) {
+  const std::string sixty(60, 't');
+  create_table(sixty, "x CHAR(2)");
+  TabrelayFile file(test_db_file_name(sixty + "_ab"), 2);
+  file.open(0x02);
+  ASSERT_EQ(file.status(), "00") << tabrelay_message();
+  EXPECT_EQ(tabrelay_command(), "SHOW INDEX FROM " + sixty + " FROM " + test_db_settings().database);
+  EXPECT_EQ(std::string(descriptor_of(file)->table_name(), 60), sixty);
+  EXPECT_EQ(std::string(descriptor_of(file)->key_map()->table_name(), 64),
+            sixty + "_ab" + std::string(1, ' '));
+}
+
+TEST_F(DbTest, FirstOpenEmptiesTheExtraTextsALaterOpenLeavesThem) {
+  create_table("textos_extra", "x CHAR(2)");
+  std::string where(2048, 'w'), order(1024, 'o');
+  rts::call("MontaWhere", where.data());
+  rts::call("MontaOrder", order.data());
+  TabrelayFile first(test_db_file_name("textos_extra"), 2);
+  first.open(0x02);
+  ASSERT_EQ(first.status(), "00");
+  EXPECT_EQ(state().extra_where[0], '\0');
+  EXPECT_EQ(std::string(state().extra_order, 1024), std::string(1024, ' '));
+
+  rts::call("MontaWhere", where.data());
+  rts::call("MontaOrder", order.data());
+  TabrelayFile second(test_db_file_name("textos_extra"), 2);
+  second.open(0x02);
+  ASSERT_EQ(second.status(), "00");
+  EXPECT_EQ(std::string(state().extra_where, 2048), where);
+  EXPECT_EQ(std::string(state().extra_order, 1024), order);
 }
 
 }  // namespace
