@@ -32,7 +32,9 @@ void run_own_call(uint8_t* operation, Fcd& fcd, OperationClass kind) {
       run_binding_step(fcd);
       if (!status_ok()) return;
     }
-    s.connected = '1';
+    // An OPEN of an FCD whose handle is set passes the binding step without connecting; the
+    // flag stays a space then, so that the next OPEN connects before it asks the server.
+    if (connection_open()) s.connected = '1';
     table_open(operation, fcd);
     return;
   }

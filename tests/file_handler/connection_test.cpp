@@ -112,6 +112,23 @@ TEST_F(DbTest, ConectaDBWithAnOpenFcdDoesNothing) {
   EXPECT_FALSE(connection_open());
 }
 
+TEST_F(DbTest, OpenOfAnOpenFcdBeforeAnyConnectionLeavesTheNextOpenToConnect) {
+  create_table("ainda_nao", "x CHAR(2)");
+  TabrelayFile stale(test_db_file_name("ainda_nao"), 2);
+  unsigned char fake_block[PerTableBlock::kSize] = {};
+  stale.fcd().set_file_handle(fake_block);
+  stale.open(0x02);
+  EXPECT_EQ(stale.status(), "00");
+  EXPECT_EQ(tabrelay_message(), "Arquivo j\xE1 aberto");
+  EXPECT_FALSE(connection_open());
+  EXPECT_EQ(state().connected, ' ');
+
+  TabrelayFile file(test_db_file_name("ainda_nao"), 2);
+  file.open(0x02);
+  EXPECT_EQ(file.status(), "00") << tabrelay_message();
+  EXPECT_EQ(state().connected, '1');
+}
+
 TEST_F(DbTest, RegistryFailureLeavesTheFlagAndTheNextOpenConnectsAnew) {
   create_table("registro", "x CHAR(2)");
   TabrelayFile file(test_db_file_name("registro"), 2);
