@@ -418,3 +418,20 @@ TEST_F(DbTest, FirstOpenEmptiesTheExtraTextsALaterOpenLeavesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DbTest, FirstByteOfTheOperationPlaysNoPart) {
+  create_table("primeiro_byte", "x CHAR(2)");
+  TabrelayFile file(test_db_file_name("primeiro_byte"), 2);
+  file.operation[0] = 0x00;
+  file.open(0x02);
+  ASSERT_EQ(file.status(), "00");
+  ASSERT_NE(file.fcd().file_handle(), nullptr);
+  file.call(0x80);  // x"00" x"80": a CLOSE
+  EXPECT_EQ(file.status(), "00");
+  EXPECT_EQ(file.fcd().file_handle(), nullptr);
+  EXPECT_EQ(file.fcd().open_mode(), kOpenModeClosed);
+}
+
+}  // namespace
