@@ -93,6 +93,31 @@ TEST_F(RecordTest, EqualColumnMaskAddsAnEqualityTestForOneStart) {
   set_chave2(f, "P", "X");
   f.call(0xEB);
   EXPECT_EQ(tabrelay_command(), kIndexed + std::string("(`a`, `b`) >= ('P', 'X')") + kAscending);
+  // A mask stored before another operation is gone at the following START.
+  rts::call("IgualaCmp", &mask);
+  set_chave2(f, "R", "A", "ra");
+  f.call(0xF3);
+  ASSERT_EQ(f.status(), "00");
+  set_chave2(f, "P", "X");
+  f.call(0xEB);
+  EXPECT_EQ(tabrelay_command(), kIndexed + std::string("(`a`, `b`) >= ('P', 'X')") + kAscending);
+}
+
+// A key id beyond the table's keys: empty lists, which the server refuses. An equal relation
+// reports the probe's "23", the others the statement's failure.
+TEST_F(RecordTest, KeyIdBeyondTheKeysIsRefusedByTheServer) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "X");
+  f.fcd().set_key_id(5);
+  f.call(0xEB);
+  EXPECT_EQ(f.status(), kStatusSqlError);
+  EXPECT_EQ(tabrelay_message(), "");
+  EXPECT_EQ(tabrelay_command(),
+            "SELECT * FROM chave2 USE INDEX(``) WHERE () >= () ORDER BY \r\n");
+  f.call(0xE9);
+  EXPECT_EQ(f.status(), "23");
+  EXPECT_EQ(tabrelay_message(), kNotFoundMessage);
+  EXPECT_EQ(tabrelay_command(), "SELECT COUNT(*) FROM chave2 USE INDEX(``) WHERE () = ()\r\n");
 }
 
 TEST_F(RecordTest, ExtraWhereReplacesTheConditionAndDropsUseIndex) {

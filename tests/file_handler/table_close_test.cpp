@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "record_fixture.h"
+#include "rts_testing.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ TEST_F(RecordTest, TwoFcdsOnOneTableTheLastClearsTheMarker) {
   EXPECT_EQ(second.status(), "00");
   EXPECT_EQ(second.fcd().ownership(), 0x00);
   EXPECT_EQ(second.fcd().file_handle(), nullptr);
+  // Without the marker the FCD is no longer this handler's: a READ is passed on.
+  rts_test_fhredir_reset();
+  second.call(0xF5);
+  EXPECT_EQ(rts_test_fhredir_calls().size(), 1u);
 }
 
 TEST_F(RecordTest, CloseReleasesTheLockOnTheServer) {
