@@ -98,10 +98,13 @@ TEST_F(RecordTest, AutomaticLockingTakesTheLockAndLeavesD8) {
 
 TEST_F(RecordTest, ReadOnAClosedFcdChangesNothing) {
   TabrelayFile& f = open_chave2();
+  char where[2048] = "`nome` = 'qa'";
+  rts::call("MontaWhere", where);
   f.fcd().set_open_mode(tabrelay::kOpenModeClosed);
   f.call(0xF6);
   EXPECT_EQ(f.status(), kStatusClosed);
   EXPECT_EQ(f.operation[1], 0xF6);
+  EXPECT_EQ(std::string(tabrelay::state().extra_where), where);  // still set
   f.fcd().set_open_mode(0x02);
 }
 
