@@ -241,4 +241,26 @@ TEST_F(KeyTextTest, KeyValueTextKeepsItsFirst256Characters) {
   file.close();
 }
 
+TEST_F(KeyTextTest, NullDateAndNoPrimaryKey) {
+  create_table("semprima", "d DATE, c CHAR(2)");
+  ASSERT_TRUE(sql.exec("INSERT INTO semprima VALUES (NULL, 'xy')"));
+  TabrelayFile file(test_db_file_name("semprima"), 7);
+  file.open(0x02);
+  ASSERT_EQ(file.status(), "00") << tabrelay_message();
+  load_call_context(file.fcd());
+  state().context.record = file.record.data();
+  set_status(status::kOk);
+  std::memset(value_areas().key_value_text, 'K', kKeyValueTextSize);
+  TabrelayState& s = state();
+  ASSERT_EQ(s.mysql.query(&s.connection, "SELECT * FROM semprima"), 0);
+  s.context.result_set = s.mysql.store_result(&s.connection);
+  RowToRecord(s.mysql.fetch_row(s.context.result_set));
+  // A NULL date gives a packed zero; without a primary key the key value text is empty.
+  EXPECT_EQ(Bytes(file.record.begin(), file.record.end()),
+            (Bytes{0, 0, 0, 0, 0x0C, 'x', 'y'}));
+  EXPECT_EQ(value_areas().key_value_text[0], '\0');
+  ReleaseResultSet();
+  file.close();
+}
+
 }  // namespace
