@@ -62,17 +62,19 @@ CBL_ENTRY int32_t FOLIOBOX_051(void*, void* area) {
   return return_code();
 }
 
-// RetErro: TABRELAY's message area (1024 bytes) into the caller's text.
+// RetErro: TABRELAY's message area (1024 bytes) into the caller's text. Without a text
+// nothing is called (the entry would write its 1024 bytes through a null address).
 CBL_ENTRY int32_t FOLIOBOX_052(void*, char* text) {
   MethodFrame frame;
-  return_code() = rts::call("RetornaErro", text);
+  if (text) return_code() = rts::call("RetornaErro", text);
   return return_code();
 }
 
-// RetCmd: TABRELAY's last command text (64000 bytes) into the caller's text.
+// RetCmd: TABRELAY's last command text (64000 bytes) into the caller's text; without a
+// text nothing is called.
 CBL_ENTRY int32_t FOLIOBOX_053(void*, char* text) {
   MethodFrame frame;
-  return_code() = rts::call("RetornaCmd", text);
+  if (text) return_code() = rts::call("RetornaCmd", text);
   return return_code();
 }
 

@@ -55,8 +55,10 @@ using namespace tabrelay;
 // 1. the statement: up to its first NUL, or `length` bytes when the third parameter is
 // given; 2. the result set, out (null for none); 3. length, optional, native.
 // Before any connection exists (or after the last one closed) nothing can be sent: the
-// answer is 9/201 with its message, and the result is left as passed.
+// answer is 9/201 with its message, and the result is left as passed. Without a statement
+// nothing is done.
 CBL_ENTRY int32_t MYSQLQUERY(char* command, MYSQL_RES** result, const int32_t* length) {
+  if (command == nullptr) return 0;
   TabrelayState& s = state();
   clear_extra_texts();
   if (!connection_open()) {

@@ -17,6 +17,9 @@ namespace tabrelay {
 namespace {
 
 bool connection_is_open = false;
+// True from mysql_init until mysql_close: the client library holds memory for the object
+// even when the connect failed, and only mysql_close gives it back.
+bool connection_initialised = false;
 
 // The client library is bound once it has been located and all its functions found.
 bool bind_library() {
@@ -56,6 +59,7 @@ void close_connection() {
   TabrelayState& s = state();
   s.mysql.close(&s.connection);
   connection_is_open = false;
+  connection_initialised = false;
   check_error();
   s.connected = ' ';
   close_registry();
@@ -80,10 +84,12 @@ void connect_database(Fcd& fcd) {
   ConnectionItem database(s.name.database, sizeof s.name.database);
   std::memcpy(s.database_item, database.text, sizeof s.database_item);
 
-  // A connection left from an earlier attempt is closed before the object is set up anew.
-  if (connection_is_open) s.mysql.close(&s.connection);
+  // What an earlier attempt left (a connection, or the client's memory of a refused one) is
+  // closed before the object is set up anew.
+  if (connection_initialised) s.mysql.close(&s.connection);
   connection_is_open = false;
   s.mysql.init(&s.connection);
+  connection_initialised = true;
   const my_bool reconnect = 1;
   s.mysql.options(&s.connection, MYSQL_OPT_RECONNECT, &reconnect);
   // Records hold single-byte cp1252 text, which the server calls latin1.
@@ -106,9 +112,10 @@ using namespace tabrelay;
 // The FCD (100 bytes, in). With the FCD's file handle set: "00" and nothing else. Otherwise
 // splits its MySQL file name, connects (latin1, automatic reconnection, found rows counted)
 // and opens the open-table registry; 9/027 "Device not available" when the server refuses,
-// "90"-"93" when the registry cannot be opened. The FCD is not written.
+// "90"-"93" when the registry cannot be opened. The FCD is not written. Without an FCD
+// nothing is done.
 CBL_ENTRY int32_t CONECTADB(void* fcd) {
-  connect_database(*Fcd::at(fcd));
+  if (fcd != nullptr) connect_database(*Fcd::at(fcd));
   return 0;
 }
 TABRELAY_ENTRY_ALIAS(ConectaDB, CONECTADB, (void*))

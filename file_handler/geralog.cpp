@@ -38,8 +38,10 @@ void write_at(LogWriter& w, const void* data, DWORD length) {
 
 // The text (in/out): ends at its first NUL, with room for one byte after it; CR is written
 // over that NUL and LF after it (at positions 63998 and 63999 when no NUL comes earlier).
-// Returns 0 in every case; a line that cannot be written is lost without a report.
+// Returns 0 in every case; a line that cannot be written is lost without a report. Without
+// a text nothing is written.
 CBL_ENTRY int32_t GERALOG(char* text) {
+  if (text == nullptr) return 0;
   LogWriter& w = writer();
   std::memcpy(w.file_name, "LogTosk.Log\0\0\0\0", sizeof w.file_name);
   // Another writer holds the file: try again at once until it lets go.

@@ -75,8 +75,9 @@ void load_call_context(Fcd& fcd) {
 using namespace tabrelay;
 
 // Operation code (2 bytes; only the second is read) and FCD (100 bytes). Result: FHREDIR's
-// for a passed-on call, 0 for an own call.
+// for a passed-on call, 0 for an own call. A call without either parameter does nothing.
 CBL_ENTRY int32_t TABRELAY(void* operation, void* fcd_raw) {
+  if (operation == nullptr || fcd_raw == nullptr) return 0;
   TabrelayState& s = state();
   Fcd& fcd = *Fcd::at(fcd_raw);
   uint8_t* op = static_cast<uint8_t*>(operation);

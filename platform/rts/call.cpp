@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rts.h"
@@ -30,9 +31,17 @@ struct LoadedObject {
   std::string base_name;  // the normalized name it was loaded for; empty for the program
 };
 
+// What one place in a caller's code last resolved: the name's bytes as written there and the
+// entry they gave. A call from the same place with the same bytes skips the lookup.
+struct CallSite {
+  std::string raw;
+  void* entry;
+};
+
 struct CallState {
   std::vector<LoadedObject> objects;             // search order: program first
   std::map<std::string, void*> cache;            // normalized name -> entry or library
+  std::unordered_map<const char*, CallSite> sites;  // name address -> last resolution
   std::map<std::string, std::string> overrides;  // normalized name -> library file (tests)
 };
 
@@ -55,6 +64,13 @@ extern "C" int32_t unresolved_entry(...) {
 
 char fold(char c) {
   return c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// Length of a name as written: up to its first space or NUL, at most `length`.
+size_t raw_length(const char* name, size_t length) {
+  size_t n = 0;
+  while (n < length && name[n] != '\0' && name[n] != ' ') ++n;
+  return n;
 }
 
 // Upper-cases, maps "-" to "_", and ends the name at its first space or NUL.
@@ -225,6 +241,20 @@ void* resolve(const std::string& name) {
   return found;
 }
 
+// The entry a call names, through the cache of the calling place (the name's address).
+void* resolve_call(const char* name, size_t length) {
+  if (!name) return nullptr;
+  CallState& s = state();
+  const size_t n = raw_length(name, length);
+  auto site = s.sites.find(name);
+  if (site != s.sites.end() && site->second.raw.size() == n &&
+      std::memcmp(site->second.raw.data(), name, n) == 0)
+    return site->second.entry;
+  void* entry = n == 0 ? nullptr : resolve(normalize(name, n));
+  if (entry) s.sites[name] = CallSite{std::string(name, n), entry};
+  return entry;
+}
+
 }  // namespace
 
 void* rts_unresolved(void) { return reinterpret_cast<void*>(&unresolved_entry); }
@@ -236,9 +266,9 @@ void* rts_locate(const char* name, size_t length) {
 }
 
 int32_t rts_call(const char* name, size_t length, size_t argc, const uintptr_t* argv) {
-  std::string normalized = name ? normalize(name, length) : std::string();
-  void* entry = normalized.empty() ? nullptr : resolve(normalized);
+  void* entry = resolve_call(name, length);
   if (!entry) {
+    std::string normalized = name ? normalize(name, length) : std::string();
     std::fprintf(stderr, "rts: called program not found: %s\n", normalized.c_str());
     std::fflush(nullptr);
     std::exit(173);
@@ -270,6 +300,10 @@ void rts_test_set_library(const char* name, const char* path) {
     else ++it;
   }
   s.cache.clear();
+  s.sites.clear();
 }
 
-void rts_test_clear_call_cache(void) { state().cache.clear(); }
+void rts_test_clear_call_cache(void) {
+  state().cache.clear();
+  state().sites.clear();
+}

@@ -2,6 +2,8 @@
 // opening a file (ABRE, GETFILEINFO, OPENFILE, NAMEWARP), against the recording TABRELAY.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "class_storage.h"
 #include "folio_object.h"
 #include "recording_handler.h"
@@ -24,6 +26,37 @@ TEST_F(FolioboxClass, SecondRegistrationCallReturnsAtOnce) {
   FOLIOBOX();
   EXPECT_NE(bytes::get_native<uint32_t>(cache + 4), 0u) << "the caches were cleared again";
   EXPECT_EQ(rts_oo_class("FOLIOBOX"), handle);
+}
+
+TEST_F(FolioboxClass, EachEntryCarriesTheMethodOfItsNumber) {
+  // Entry FOLIOBOX_nnn is the nnn-th method: the two factory methods, then the instance
+  // methods; a method is found by its name in any case.
+  const char* const kFactory[] = {"NEW", "FINALIZE"};
+  const char* const kInstance[] = {
+      "ExtfhInit", "ABRE", "GETFILEINFO", "OPENFILE", "CallExtfh", "ReadPosition",
+      "ReadRandom", "ReadRandomNoLock", "ReadRandomLock", "ReadRandomKeptLock",
+      "ReadPrevious", "ReadPreviousLock", "ReadPreviousNoLock", "ReadPreviousKeptLock",
+      "ReadSeq", "ReadSeqLock", "ReadSeqNoLock", "ReadSeqKeptLock", "ReadDirect",
+      "ReadDirectLock", "ReadDirectNoLock", "ReadDirectKeptLock", "WriteBefore", "WriteAfter",
+      "WriteAfterTab", "WriteBeforeTab", "WriteBeforePage", "WriteAfterPage", "WriteRecord",
+      "RewriteRecord", "CloseFile", "CloseLock", "CloseNoRewind", "CloseReelUnit",
+      "CloseReelUnitForRemoval", "CloseReelUnitNoRewind", "StartEqualPrimeKey",
+      "StartEqualKey", "StartNLKey", "StartGRKey", "StartLKey", "StartNGKey", "Rollbackall",
+      "Commitall", "Acesso", "PopulaKeyComp", "PopKeyLen", "SetFCD", "GetFCD", "RetErro",
+      "RetCmd", "Limpo"};
+  static_assert(std::size(kFactory) + std::size(kInstance) == 54);
+  FolioObject object;
+  uint32_t cls = rts_oo_class("FOLIOBOX");
+  for (size_t number = 1; number <= 54; ++number) {
+    bool factory = number <= std::size(kFactory);
+    const char* name = factory ? kFactory[number - 1] : kInstance[number - 1 - std::size(kFactory)];
+    char entry[16];
+    std::snprintf(entry, sizeof entry, "FOLIOBOX_%03zu", number);
+    unsigned char cache[8] = {};
+    void* found = reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(
+        oopsresolve(name, factory ? &cls : &object.ref, 0, cache))));
+    EXPECT_EQ(found, rts_locate(entry, 12)) << entry << " " << name;
+  }
 }
 
 TEST_F(FolioboxClass, NewObjectHasAnInitialFcdAndOperationCode) {
@@ -141,23 +174,33 @@ TEST_F(FolioboxClass, OpenParameterRecordSetsModesAndTheOpenByte) {
 }
 
 TEST_F(FolioboxClass, GetFileInfoNamesTheFileThroughNamewarp) {
-  FolioObject object;
-  std::string name = "@127.0.0.1@3306@user@secret@db@customers";
-  EXPECT_EQ(object.open("GETFILEINFO", name, '4', "000", 0x02, "123"), "00");
-  ASSERT_EQ(recorder::namewarp_calls().size(), 1u);
-  const auto& warp = recorder::namewarp_calls()[0];
-  EXPECT_EQ(warp.length_in, 256u);
-  EXPECT_EQ(warp.buffer, name + std::string(256 - name.size(), ' '));
-  EXPECT_EQ(warp.flag, 0x00);
+  const std::string names[] = {"@127.0.0.1@3306@user@secret@db@customers",
+                               "@" + std::string(58, 'n') + "X"};  // all 60 characters
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    recorder::reset();
+    FolioObject object;
+    EXPECT_EQ(object.open("GETFILEINFO", name, '4', "000", 0x02, "123"), "00");
+    ASSERT_EQ(recorder::namewarp_calls().size(), 1u);
+    const auto& warp = recorder::namewarp_calls()[0];
+    EXPECT_EQ(warp.length_in, 256u);
+    EXPECT_EQ(warp.buffer, name + std::string(256 - name.size(), ' '));
+    EXPECT_EQ(warp.flag, 0x00);
 
-  auto fcd = object.fcd();
-  EXPECT_EQ(bytes::get_be16(fcd.data() + 11), name.size());
-  const auto* assigned = bytes::get_pointer<const char>(fcd.data() + 60);
-  EXPECT_EQ(std::string(assigned, 64), name + std::string(64 - name.size(), ' '));
-  EXPECT_EQ(fcd[92], 123);
-  EXPECT_EQ(bytes::get_pointer<const char>(fcd.data() + 64), assigned + 64 + 2 + 100);
-  ASSERT_EQ(calls().size(), 1u);
-  EXPECT_EQ(calls()[0].code, (std::array<unsigned char, 2>{0x00, 0x06}));
+    auto fcd = object.fcd();
+    EXPECT_EQ(bytes::get_be16(fcd.data() + 11), name.size());
+    const auto* assigned = bytes::get_pointer<const char>(fcd.data() + 60);
+    EXPECT_EQ(std::string(assigned, 64), name + std::string(64 - name.size(), ' '));
+    EXPECT_EQ(fcd[92], 123);
+    EXPECT_EQ(bytes::get_pointer<const char>(fcd.data() + 64), assigned + 64 + 2 + 100);
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls()[0].code, (std::array<unsigned char, 2>{0x00, 0x06}));
+
+    // Not opened yet: a file operation goes out after x"00", the first byte GETFILEINFO left.
+    unsigned char record[8];
+    object.run("ReadSeq", record);
+    EXPECT_EQ(calls().back().code, (std::array<unsigned char, 2>{0x00, 0xF5}));
+  }
 }
 
 TEST_F(FolioboxClass, NameLongerThanTheAssignedNameIsRefusedBeforeAnyRequest) {

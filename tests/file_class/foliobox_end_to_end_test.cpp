@@ -113,6 +113,18 @@ TEST_F(FolioboxEndToEnd, RetErroHandsBackTheHandlersMessage) {
             "Erro na defini\xE7\xE3o da tabela, FD (00010), Tabela com (00026).");
 }
 
+TEST_F(FolioboxEndToEnd, RetErroAndRetCmdWithoutTheirTextCallNothing) {
+  FolioObject file;
+  ASSERT_EQ(open(file), "00");
+  std::string record = record_of("000002", "");
+  recorder::answer_result(0);
+  ASSERT_EQ(file.run("ReadRandom", record.data(), 0), "00");
+  EXPECT_EQ(rts::oo::send(file.ref, "RetErro", nullptr), 0);
+  EXPECT_EQ(rts::oo::send(file.ref, "RetCmd", nullptr), 0);
+  EXPECT_NE(command(file).find("SELECT * FROM"), std::string::npos);
+  EXPECT_EQ(file.run("CloseFile", record.data()), "00");
+}
+
 TEST_F(FolioboxEndToEnd, ARecordLockedThroughAnotherObjectGives9068) {
   FolioObject holder, other;
   ASSERT_EQ(open(holder), "00");

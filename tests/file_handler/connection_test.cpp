@@ -1,5 +1,7 @@
 // Binding the client library and connecting: "51", refused connections, the registry opened
 // with the connection, and the password kept out of every text the handler produces.
+#include <malloc.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -75,6 +77,17 @@ TEST_F(DbTest, ClosedPortGives9_027AndOneLogLine) {
   EXPECT_NE(log.find("Can't connect"), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
   EXPECT_EQ(log.find(test_db_settings().password), std::string::npos);
+}
+
+TEST_F(DbTest, RefusedConnectsGiveBackTheClientsMemory) {
+  // The client library keeps memory for the connection object after a refused connect;
+  // each new attempt closes what the last one left before it sets the object up again.
+  TabrelayFile file(name_with(test_db_settings().password, "1", "t"), 2);
+  rts::call("ConectaDB", file.fcd_bytes);
+  ASSERT_EQ(state().status, status::kNoConnection);
+  const size_t before = mallinfo2().uordblks;
+  for (int i = 0; i < 200; ++i) rts::call("ConectaDB", file.fcd_bytes);
+  EXPECT_LT(mallinfo2().uordblks - before, 16384u);  // about 360 bytes a try when kept
 }
 
 TEST_F(DbTest, ConectaDBLeavesNulsInTheMessageAreaAfterConnecting) {

@@ -131,3 +131,44 @@ TEST(HandlerEntry, GetLstMsgErrAfterAPassedOnCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every entry called with its parameters left out (null addresses) does nothing and returns
+// 0; the process goes on.
+struct LeftOutCase {
+  const char* entry;
+  size_t parameters;
+};
+
+class EntryWithoutParameters : public ::testing::TestWithParam<LeftOutCase> {};
+
+TEST_P(EntryWithoutParameters, DoesNothingAndReturnsZero) {
+  WorkFolder folder;
+  rts_test_fhredir_reset();
+  const uintptr_t none[4] = {0, 0, 0, 0};
+  const std::string message_before(tabrelay::state().message, tabrelay::kMessageWidth);
+  EXPECT_EQ(rts_call(GetParam().entry, static_cast<size_t>(-1), GetParam().parameters, none), 0);
+  EXPECT_EQ(std::string(tabrelay::state().message, tabrelay::kMessageWidth), message_before);
+  EXPECT_TRUE(rts_test_fhredir_calls().empty());
+  EXPECT_EQ(folder.read(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, EntryWithoutParameters,
+    ::testing::Values(LeftOutCase{"TABRELAY", 2}, LeftOutCase{"ConectaDB", 1},
+                      LeftOutCase{"LOWVFIM", 2}, LeftOutCase{"MysqlQuery", 3},
+                      LeftOutCase{"MontaWhere", 1}, LeftOutCase{"MontaOrder", 1},
+                      LeftOutCase{"IgualaCmp", 1}, LeftOutCase{"RetornaErro", 1},
+                      LeftOutCase{"GetLstMsgErr", 1}, LeftOutCase{"RetornaCmd", 1},
+                      LeftOutCase{"SalvaCmd", 1}, LeftOutCase{"GERALOG", 1}),
+    [](const auto& info) { return std::string(info.param.entry); });
+
+TEST(HandlerEntry, WithoutAnFcdNothingIsPassedOn) {
+  unsigned char operation[2] = {0xFA, 0xDC};
+  rts_test_fhredir_reset();
+  EXPECT_EQ(rts::call("TABRELAY", operation, nullptr), 0);
+  EXPECT_TRUE(rts_test_fhredir_calls().empty());
+}
+
+}  // namespace

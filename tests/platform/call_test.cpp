@@ -52,3 +52,17 @@ TEST(CallByNameDeathTest, AMissingCalleeEndsTheRunWithAMessage) {
   EXPECT_EXIT(rts::call("NO_SUCH_PROGRAM_ANYWHERE"), testing::ExitedWithCode(173),
               "called program not found: NO_SUCH_PROGRAM_ANYWHERE");
 }
+
+CBL_ENTRY int32_t Platform_Other_Entry(int32_t* a, int32_t*) { return a ? -*a : 0; }
+
+TEST(CallByName, ANameBufferThatChangesIsLookedUpAgain) {
+  // The same place in a caller (one buffer) names two entries one after the other.
+  char name[32] = "PLATFORM_ECHO_ENTRY";
+  int32_t a = 5, b = 6;
+  const uintptr_t argv[] = {reinterpret_cast<uintptr_t>(&a), reinterpret_cast<uintptr_t>(&b)};
+  EXPECT_EQ(rts_call(name, sizeof name, 2, argv), 506);
+  std::strcpy(name, "PLATFORM_OTHER_ENTRY");
+  EXPECT_EQ(rts_call(name, sizeof name, 2, argv), -5);
+  std::strcpy(name, "PLATFORM_ECHO_ENTRY");
+  EXPECT_EQ(rts_call(name, sizeof name, 2, argv), 506);
+}

@@ -10,9 +10,13 @@
 
 namespace {
 
-// Runs `body` in a child process and returns its exit code; `output` gets its stdout.
+// Runs `body` in a child process and returns its exit code; `output` gets its stdout. The
+// child starts with the library return code of a fresh load, whatever earlier tests left.
 int run_in_child(const std::function<void()>& body, std::string& output) {
-  auto child = ChildProcess::start_function(body);
+  auto child = ChildProcess::start_function([&body] {
+    kitbag::return_code = 0;
+    body();
+  });
   int code = child->finish();
   output = child->output();
   return code;
