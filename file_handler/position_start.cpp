@@ -117,6 +117,8 @@ void run_positioning(uint8_t start_code, Fcd& fcd) {
                 text::length_to_nul(s.extra_where, kExtraWhereWidth));
   } else {
     fits = !t.row_condition.overflowed;
+    // At most the 64 characters of the index name field: a name that fills the field has no
+    // NUL, and the spaces that follow it in the work copy are not part of the name.
     SqlBuilder b(t.use_index.bytes, decltype(t.use_index)::kWidth + 1);
     b.append(" USE INDEX(`").append(t.index_name.view().substr(0, kNameWidth)).append("`)");
     fits = fits && !b.overflowed();

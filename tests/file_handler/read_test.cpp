@@ -1,6 +1,9 @@
 // READ: walks forwards and backwards over the result set of the last positioning, the
 // change of direction, random reads and the rewriting of the operation code's second byte.
+#include <unistd.h>
+
 #include "record_fixture.h"
+#include "tabrelay_state.h"
 
 namespace {
 
@@ -95,11 +98,96 @@ TEST_F(RecordTest, AutomaticLockingTakesTheLockAndLeavesD8) {
 
 TEST_F(RecordTest, ReadOnAClosedFcdChangesNothing) {
   TabrelayFile& f = open_chave2();
+  char where[2048] = "`nome` = 'qa'";
+  rts::call("MontaWhere", where);
   f.fcd().set_open_mode(tabrelay::kOpenModeClosed);
   f.call(0xF6);
   EXPECT_EQ(f.status(), kStatusClosed);
   EXPECT_EQ(f.operation[1], 0xF6);
+  EXPECT_EQ(std::string(tabrelay::state().extra_where), where);  // still set
   f.fcd().set_open_mode(0x02);
+}
+
+// The client has no column lengths for the fetched row: "91" with its message and the record
+// area as it was; the record lock step still runs, so a held lock is given up (and its
+// statements blank the message area), and the result set stays held.
+TEST_F(RecordTest, MissingColumnLengthsGive91AndTheLockStepStillRuns) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "A");
+  f.call(0xEB);
+  auto& client = tabrelay::state().mysql;
+  const auto real_lengths = client.fetch_lengths;
+  const auto no_lengths = [](MYSQL_RES*) -> unsigned long* { return nullptr; };
+
+  set_chave2(f, "P", "A", "antes");
+  client.fetch_lengths = no_lengths;
+  f.call(0xF5);  // row P,A
+  client.fetch_lengths = real_lengths;
+  EXPECT_EQ(f.status(), "91");
+  EXPECT_EQ(tabrelay_message(), "Erro na montagem da estrutura da mascara (FD)");
+  EXPECT_EQ(f.record_text(), "P  A  antes     ");
+  EXPECT_EQ(f.operation[1], 0xF5);
+
+  f.call(0xD8);  // row P,X, locked
+  ASSERT_EQ(f.status(), "00");
+  ASSERT_FALSE(free_on_server(lock_of("PX")));
+  client.fetch_lengths = no_lengths;
+  f.call(0xF5);  // row P,Z
+  client.fetch_lengths = real_lengths;
+  EXPECT_EQ(f.status(), "91");
+  EXPECT_EQ(chave2_key(f), "P,X");
+  EXPECT_TRUE(free_on_server(lock_of("PX")));
+  EXPECT_EQ(tabrelay_command(), "SELECT RELEASE_LOCK('" + lock_of("PX") + "')");
+
+  EXPECT_EQ(walk(f, 0xF5, 2), (Keys{"Q,A", "10"}));
+}
+
+// The connection is lost for good: the server ends the session and the account is gone, so
+// the client cannot make it again. Only a READ that sends a statement notices.
+TEST_F(RecordTest, LostConnectionDuringRead) {
+  const auto& db = test_db_settings();
+  const std::string accounts = "'perdida'@'127.0.0.1', 'perdida'@'localhost'";
+  ASSERT_TRUE(other.exec("DROP USER IF EXISTS " + accounts));
+  for (const std::string host : {"127.0.0.1", "localhost"}) {
+    const std::string account = "'perdida'@'" + host + "'";
+    ASSERT_TRUE(other.exec("CREATE USER " + account + " IDENTIFIED BY 'senha'"));
+    ASSERT_TRUE(other.exec("GRANT ALL ON `" + db.database + "`.* TO " + account));
+  }
+  files.push_back(std::make_unique<TabrelayFile>(
+      "@" + db.host + "@" + db.port + "@perdida@senha@" + db.database + "@chave2", 16));
+  TabrelayFile& f = *files.back();
+  f.open(0x02);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  set_chave2(f, "P", "A");
+  f.call(0xEB);
+  EXPECT_EQ(walk(f, 0xF5, 1), (Keys{"P,A"}));
+
+  const std::string session =
+      "SELECT ID FROM information_schema.processlist WHERE user = 'perdida'";
+  const auto id = other.value(session);
+  ASSERT_TRUE(id.has_value());
+  ASSERT_TRUE(other.exec("DROP USER " + accounts));
+  ASSERT_TRUE(other.exec("KILL " + *id));
+  for (int i = 0; i < 50 && other.value(session).has_value(); ++i) usleep(20000);
+
+  // The held result set needs no statement.
+  EXPECT_EQ(walk(f, 0xF5, 1), (Keys{"P,X"}));
+  // The lock test cannot be sent: the record counts as locked and stays pending.
+  f.call(0xD8);
+  EXPECT_EQ(f.status(), kStatusLocked);
+  EXPECT_EQ(tabrelay_message(), kLockedMessage);
+  EXPECT_EQ(chave2_key(f), "P,Z");
+  // READ PREVIOUS positions: its SELECT cannot be sent.
+  f.call(0xF9);
+  EXPECT_EQ(f.status(), extended(201));
+  EXPECT_EQ(tabrelay_message(), "");
+  EXPECT_EQ(f.operation[1], 0xFF);
+  EXPECT_EQ(chave2_key(f), "P,Z");
+  // A random READ ends in the COUNT probe.
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), "23");
+  EXPECT_EQ(tabrelay_message(), kNotFoundMessage);
+  EXPECT_EQ(f.operation[1], 0xE9);
 }
 
 }  // namespace

@@ -81,6 +81,23 @@ TEST_F(RecordTest, InputModeRefusesChangesAndSendsNothing) {
   f.fcd().set_open_mode(0x00);
 }
 
+// The open-mode check comes before anything else: no message is written and a lock held from
+// an earlier READ stays held.
+TEST_F(RecordTest, OpenModeCheckKeepsTheMessageAndTheHeldLock) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "X");
+  f.call(0xDA);
+  ASSERT_FALSE(free_on_server(lock_of("PX")));
+  f.fcd().set_open_mode(0x00);
+  for (uint8_t code : {0xF3, 0xF4, 0xF7}) {
+    f.call(code);
+    EXPECT_EQ(f.status(), "48");
+    EXPECT_EQ(tabrelay_message(), "N\xE3o implementado.");
+    EXPECT_FALSE(free_on_server(lock_of("PX")));
+  }
+  f.fcd().set_open_mode(0x02);
+}
+
 TEST_F(RecordTest, ReadNextAfterWriteWalksTheOldResultSet) {
   TabrelayFile& f = open_conta();
   set_conta(f, 0, "");

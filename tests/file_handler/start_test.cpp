@@ -74,6 +74,21 @@ TEST_F(RecordTest, KeyIdOneUsesTheSecondIndexListed) {
   EXPECT_EQ(chave2_key(f), "P,A");
 }
 
+TEST_F(RecordTest, IndexNameOfSixtyFourCharactersIsNamedWhole) {
+  const std::string index(64, 'i');
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS indice64"));
+  ASSERT_TRUE(other.exec("CREATE TABLE indice64 (c CHAR(4) NOT NULL, INDEX `" + index + "` (c))"));
+  ASSERT_TRUE(other.exec("INSERT INTO indice64 VALUES ('aaaa'), ('bbbb')"));
+  TabrelayFile& f = open("indice64", 4);
+  std::copy_n("b   ", 4, f.record.begin());
+  f.call(0xEB);
+  EXPECT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(tabrelay_command(), "SELECT * FROM indice64 USE INDEX(`" + index +
+                                    "`) WHERE (`c`) >= ('b') ORDER BY  `c` ASC");
+  f.close();
+  ASSERT_TRUE(other.exec("DROP TABLE indice64"));
+}
+
 TEST_F(RecordTest, EqualColumnMaskAddsAnEqualityTestForOneStart) {
   TabrelayFile& f = open_chave2();
   set_chave2(f, "P", "X");
@@ -93,6 +108,31 @@ TEST_F(RecordTest, EqualColumnMaskAddsAnEqualityTestForOneStart) {
   set_chave2(f, "P", "X");
   f.call(0xEB);
   EXPECT_EQ(tabrelay_command(), kIndexed + std::string("(`a`, `b`) >= ('P', 'X')") + kAscending);
+  // A mask stored before another operation is gone at the following START.
+  rts::call("IgualaCmp", &mask);
+  set_chave2(f, "R", "A", "ra");
+  f.call(0xF3);
+  ASSERT_EQ(f.status(), "00");
+  set_chave2(f, "P", "X");
+  f.call(0xEB);
+  EXPECT_EQ(tabrelay_command(), kIndexed + std::string("(`a`, `b`) >= ('P', 'X')") + kAscending);
+}
+
+// A key id beyond the table's keys: empty lists, which the server refuses. An equal relation
+// reports the probe's "23", the others the statement's failure.
+TEST_F(RecordTest, KeyIdBeyondTheKeysIsRefusedByTheServer) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "X");
+  f.fcd().set_key_id(5);
+  f.call(0xEB);
+  EXPECT_EQ(f.status(), kStatusSqlError);
+  EXPECT_EQ(tabrelay_message(), "");
+  EXPECT_EQ(tabrelay_command(),
+            "SELECT * FROM chave2 USE INDEX(``) WHERE () >= () ORDER BY \r\n");
+  f.call(0xE9);
+  EXPECT_EQ(f.status(), "23");
+  EXPECT_EQ(tabrelay_message(), kNotFoundMessage);
+  EXPECT_EQ(tabrelay_command(), "SELECT COUNT(*) FROM chave2 USE INDEX(``) WHERE () = ()\r\n");
 }
 
 TEST_F(RecordTest, ExtraWhereReplacesTheConditionAndDropsUseIndex) {
@@ -156,6 +196,14 @@ TEST_F(RecordTest, StartOnAClosedFcdChangesNothing) {
   f.fcd().set_open_mode(0x02);
   f.call(0xF5);  // still the forward result set of the first START
   EXPECT_EQ(chave2_key(f), "P,X");
+  // The extra WHERE text was left for the next START.
+  char where[2048] = "`nome` = 'qa'";
+  rts::call("MontaWhere", where);
+  f.fcd().set_open_mode(tabrelay::kOpenModeClosed);
+  f.call(0xEB);
+  f.fcd().set_open_mode(0x02);
+  f.call(0xEB);
+  EXPECT_EQ(tabrelay_command(), "SELECT * FROM chave2 WHERE `nome` = 'qa'" + kAscending);
 }
 
 }  // namespace

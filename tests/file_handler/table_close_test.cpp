@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "record_fixture.h"
+#include "rts_testing.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ TEST_F(RecordTest, TwoFcdsOnOneTableTheLastClearsTheMarker) {
   first.call(0xEB);  // a result set left unread
   first.close();
   EXPECT_EQ(first.status(), "00");
+  EXPECT_EQ(tabrelay_message(), "N\xE3o implementado.");  // no statement was sent
   EXPECT_EQ(first.fcd().ownership(), tabrelay::kOwnershipMark);
   EXPECT_EQ(first.fcd().file_handle(), nullptr);
   EXPECT_EQ(first.fcd().open_mode(), tabrelay::kOpenModeClosed);
@@ -36,8 +38,13 @@ TEST_F(RecordTest, TwoFcdsOnOneTableTheLastClearsTheMarker) {
   EXPECT_EQ(second.status(), "00");
   second.close();
   EXPECT_EQ(second.status(), "00");
+  EXPECT_EQ(tabrelay_message(), "");  // the error check after closing the connection
   EXPECT_EQ(second.fcd().ownership(), 0x00);
   EXPECT_EQ(second.fcd().file_handle(), nullptr);
+  // Without the marker the FCD is no longer this handler's: a READ is passed on.
+  rts_test_fhredir_reset();
+  second.call(0xF5);
+  EXPECT_EQ(rts_test_fhredir_calls().size(), 1u);
 }
 
 TEST_F(RecordTest, CloseReleasesTheLockOnTheServer) {

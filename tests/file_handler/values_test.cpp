@@ -1,6 +1,7 @@
 // Rows of a real table into the record, and record fields into SQL value texts: one column
 // of each kind, the exact bytes of every field and the exact text of every value.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -220,25 +221,45 @@ TEST_F(ValuesTest, KeyColumnConvertsThatColumnOnly) {
   EXPECT_EQ(value_areas().value_text, std::string("X\\'"));
 }
 
-class KeyTextTest : public DbTest {};
+// One row of a fresh table read into the record of a file opened on it.
+class KeyTextTest : public DbTest {
+ protected:
+  std::unique_ptr<TabrelayFile> file;
+
+  void read_only_row(const std::string& table, const std::string& columns,
+                     const std::string& values, size_t record_length) {
+    create_table(table, columns);
+    ASSERT_TRUE(sql.exec("INSERT INTO " + table + " VALUES (" + values + ")"));
+    file = std::make_unique<TabrelayFile>(test_db_file_name(table), record_length);
+    file->open(0x02);
+    ASSERT_EQ(file->status(), "00") << tabrelay_message();
+    load_call_context(file->fcd());
+    state().context.record = file->record.data();
+    set_status(status::kOk);
+    TabrelayState& s = state();
+    ASSERT_EQ(s.mysql.query(&s.connection, ("SELECT * FROM " + table).c_str()), 0);
+    s.context.result_set = s.mysql.store_result(&s.connection);
+    RowToRecord(s.mysql.fetch_row(s.context.result_set));
+  }
+  void TearDown() override {
+    ReleaseResultSet();
+    if (file) file->close();
+  }
+};
 
 TEST_F(KeyTextTest, KeyValueTextKeepsItsFirst256Characters) {
-  create_table("chaves", "a VARCHAR(200), b VARCHAR(100), PRIMARY KEY (a, b)");
-  ASSERT_TRUE(sql.exec("INSERT INTO chaves VALUES (REPEAT('a', 200), REPEAT('b', 100))"));
-  TabrelayFile file(test_db_file_name("chaves"), 300);
-  file.open(0x02);
-  ASSERT_EQ(file.status(), "00") << tabrelay_message();
-  load_call_context(file.fcd());
-  state().context.record = file.record.data();
-  set_status(status::kOk);
-  TabrelayState& s = state();
-  ASSERT_EQ(s.mysql.query(&s.connection, "SELECT * FROM chaves"), 0);
-  s.context.result_set = s.mysql.store_result(&s.connection);
-  RowToRecord(s.mysql.fetch_row(s.context.result_set));
+  read_only_row("chaves", "a VARCHAR(200), b VARCHAR(100), PRIMARY KEY (a, b)",
+                "REPEAT('a', 200), REPEAT('b', 100)", 300);
   EXPECT_EQ(std::string(value_areas().key_value_text, kKeyValueTextSize),
             std::string(200, 'a') + std::string(56, 'b'));
-  ReleaseResultSet();
-  file.close();
+}
+
+TEST_F(KeyTextTest, NullDateAndNoPrimaryKey) {
+  std::memset(value_areas().key_value_text, 'K', kKeyValueTextSize);
+  read_only_row("semprima", "d DATE, c CHAR(2)", "NULL, 'xy'", 7);
+  // A NULL date gives a packed zero; without a primary key the key value text is empty.
+  EXPECT_EQ(Bytes(file->record.begin(), file->record.end()), (Bytes{0, 0, 0, 0, 0x0C, 'x', 'y'}));
+  EXPECT_EQ(value_areas().key_value_text[0], '\0');
 }
 
 }  // namespace
