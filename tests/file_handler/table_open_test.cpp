@@ -85,7 +85,9 @@ void expect_key_map(const KeyMap& k, const std::vector<KeyCase>& expected) {
     SCOPED_TRACE(c.index + "." + c.column);
     EXPECT_EQ(e.key_ordinal(), c.ordinal);
     EXPECT_EQ(name_of(e.index_name()), c.index);
-    if (c.index.size() < kNameWidth - 1) EXPECT_EQ(e.index_name()[c.index.size() + 1], ' ');
+    if (c.index.size() < kNameWidth - 1) {
+      EXPECT_EQ(e.index_name()[c.index.size() + 1], ' ');
+    }
     EXPECT_EQ(e.sequence(), c.sequence);
     EXPECT_EQ(name_of(e.column_name()), c.column);
     EXPECT_EQ(e.column_offset(), c.offset);
