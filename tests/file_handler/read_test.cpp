@@ -19,14 +19,41 @@ std::vector<std::string> walk(TabrelayFile& f, uint8_t code, int times) {
 
 using Keys = std::vector<std::string>;
 
-TEST_F(RecordTest, ReadNextWalksToTheEndThenReportsNotFound) {
+// A START, a walk past the last row in one direction ("10", then "23": no result set, the
+// direction kept), then a walk the other way, which positions again from the record area.
+struct WalkCase {
+  const char* label;
+  uint8_t start_code;
+  uint8_t read_code;
+  Keys keys;
+  uint8_t back_code;
+  Keys back_keys;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.label; }
+
+class ReadWalk : public RecordTest, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(ReadWalk, PastTheEndThenBack) {
+  const WalkCase& c = GetParam();
   TabrelayFile& f = open_chave2();
   set_chave2(f, "P", "X");
-  f.call(0xEB);
-  EXPECT_EQ(walk(f, 0xF5, 5), (Keys{"P,X", "P,Z", "Q,A", "10", "23"}));
-  // READ PREVIOUS at that point positions again from the record area.
-  EXPECT_EQ(walk(f, 0xF9, 2), (Keys{"Q,A", "P,Z"}));
+  f.call(c.start_code);
+  ASSERT_EQ(f.status(), "00");
+  EXPECT_EQ(walk(f, c.read_code, 5), c.keys);
+  EXPECT_EQ(walk(f, c.back_code, 2), c.back_keys);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, ReadWalk,
+    ::testing::Values(
+        WalkCase{"NextPastTheEnd", 0xEB, 0xF5, {"P,X", "P,Z", "Q,A", "10", "23"},
+                 0xF9, {"Q,A", "P,Z"}},
+        WalkCase{"PreviousPastTheStart", 0xFF, 0xF9, {"P,X", "P,A", "A,X", "10", "23"},
+                 0xF5, {"A,X", "P,A"}},
+        // x"F1" after a forward START positions again with x"FF" and walks backwards.
+        WalkCase{"ReadPositionAfterForwardStart", 0xEB, 0xF1, {"P,X", "P,A", "A,X", "10", "23"},
+                 0xD9, {"A,X", "P,A"}}));
 
 TEST_F(RecordTest, ChangingDirectionReturnsTheCurrentRecordFirst) {
   TabrelayFile& f = open_chave2();
@@ -94,6 +121,41 @@ TEST_F(RecordTest, AutomaticLockingTakesTheLockAndLeavesD8) {
   EXPECT_EQ(f.operation[1], 0xD8);
   EXPECT_TRUE(free_on_server(lock_of("PX")));
   EXPECT_FALSE(free_on_server(lock_of("QA")));
+  // Lock mode 2 without open mode I-O locks nothing.
+  files.push_back(std::make_unique<TabrelayFile>(test_db_file_name("chave2"), 16));
+  TabrelayFile& input = *files.back();
+  input.fcd().set_lock_mode(2);
+  input.open(0x00);
+  set_chave2(input, "P", "Z");
+  input.call(0xF6);
+  EXPECT_EQ(input.status(), "00");
+  EXPECT_EQ(input.operation[1], 0xF6);
+  EXPECT_TRUE(free_on_server(lock_of("PZ")));
+}
+
+// Only a READ that reaches a row touches the held lock: the end of the rows, a READ without
+// result set, a failed positioning and a closed FCD leave it held.
+TEST_F(RecordTest, AReadThatReachesNoRowKeepsTheHeldLock) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "Q", "A");
+  f.call(0xEB);
+  f.call(0xD8);
+  ASSERT_EQ(f.status(), "00");
+  auto still_held = [&](uint8_t code, const std::string& status) {
+    f.call(code);
+    EXPECT_EQ(f.status(), status) << int(code);
+    EXPECT_FALSE(free_on_server(lock_of("QA"))) << int(code);
+  };
+  still_held(0xF5, "10");
+  still_held(0xF5, "23");
+  set_chave2(f, "P", "Y");
+  still_held(0xF6, "23");  // the probe finds no row
+  f.fcd().set_open_mode(tabrelay::kOpenModeClosed);
+  still_held(0xF5, kStatusClosed);
+  f.fcd().set_open_mode(0x02);
+  // A READ that reaches a row without lock gives it up.
+  EXPECT_EQ(walk(f, 0xF5, 1), (Keys{"P,Z"}));
+  EXPECT_TRUE(free_on_server(lock_of("QA")));
 }
 
 TEST_F(RecordTest, ReadOnAClosedFcdChangesNothing) {

@@ -65,14 +65,17 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"QuoteStoredAsGiven", 0xF3, 4, "O'Brien", "00", "1=um;3=tres;4=O'Brien;"},
         ChangeCase{"SpacesSentAsOneSpace", 0xF3, 5, "", "00", "1=um;3=tres;5= ;"}));
 
-TEST_F(RecordTest, InputModeRefusesChangesAndSendsNothing) {
+TEST_F(RecordTest, InputModesRefuseChangesAndSendNothing) {
   TabrelayFile& f = open_conta(0x00);
   const std::string before = tabrelay_command();
-  for (uint8_t code : {0xF3, 0xF4, 0xF7}) {
-    set_conta(f, 1, "mudado");
-    f.call(code);
-    EXPECT_EQ(f.status(), "48");
-    EXPECT_EQ(tabrelay_command(), before);
+  for (uint8_t mode : {0x00, 0x04, 0x08}) {
+    f.fcd().set_open_mode(mode);
+    for (uint8_t code : {0xF3, 0xF4, 0xF7}) {
+      set_conta(f, 1, "mudado");
+      f.call(code);
+      EXPECT_EQ(f.status(), "48") << int(mode) << "/" << int(code);
+      EXPECT_EQ(tabrelay_command(), before);
+    }
   }
   EXPECT_EQ(other.rows("SELECT id, nome FROM conta ORDER BY id"), (Rows{{"1", "um"}, {"3", "tres"}}));
   f.fcd().set_open_mode(tabrelay::kOpenModeClosed);

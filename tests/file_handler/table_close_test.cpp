@@ -57,6 +57,7 @@ TEST_F(RecordTest, CloseReleasesTheLockOnTheServer) {
   EXPECT_EQ(f.status(), "00");
   EXPECT_TRUE(free_on_server(lock_of("PX")));
   EXPECT_EQ(tabrelay_command(), "SELECT RELEASE_LOCK('" + lock_of("PX") + "')");
+  EXPECT_EQ(tabrelay_message(), "");  // the lock statements' error check
   keeps_connection.close();
 }
 
@@ -75,6 +76,31 @@ TEST_F(RecordTest, LastCloseEndsTheConnectionAndTheNextOpenMakesItAgain) {
   set_chave2(f, "A", "X");
   f.call(0xF6);
   EXPECT_EQ(f.status(), "00");
+}
+
+// The connection made again after the last CLOSE comes from the name being opened, not from
+// the one the process first connected with.
+TEST_F(RecordTest, NextOpenConnectsFromItsOwnName) {
+  const auto& db = test_db_settings();
+  const std::string accounts = "'segunda'@'127.0.0.1', 'segunda'@'localhost'";
+  ASSERT_TRUE(other.exec("DROP USER IF EXISTS " + accounts));
+  for (const std::string host : {"127.0.0.1", "localhost"}) {
+    const std::string account = "'segunda'@'" + host + "'";
+    ASSERT_TRUE(other.exec("CREATE USER " + account + " IDENTIFIED BY 'senha2'"));
+    ASSERT_TRUE(other.exec("GRANT ALL ON `" + db.database + "`.* TO " + account));
+  }
+  const std::string sessions =
+      "SELECT COUNT(*) FROM information_schema.processlist WHERE user = 'segunda'";
+  open_chave2().close();
+  files.push_back(std::make_unique<TabrelayFile>(
+      "@" + db.host + "@" + db.port + "@segunda@senha2@" + db.database + "@chave2", 16));
+  TabrelayFile& f = *files.back();
+  f.open(0x02);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(other.value(sessions), std::string("1"));
+  f.close();
+  EXPECT_EQ(settled(other, sessions, "0"), "0");
+  ASSERT_TRUE(other.exec("DROP USER " + accounts));
 }
 
 }  // namespace
