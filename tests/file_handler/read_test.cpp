@@ -1,7 +1,5 @@
 // READ: walks forwards and backwards over the result set of the last positioning, the
 // change of direction, random reads and the rewriting of the operation code's second byte.
-#include <unistd.h>
-
 #include "record_fixture.h"
 #include "tabrelay_state.h"
 
@@ -207,30 +205,14 @@ TEST_F(RecordTest, MissingColumnLengthsGive91AndTheLockStepStillRuns) {
 // The connection is lost for good: the server ends the session and the account is gone, so
 // the client cannot make it again. Only a READ that sends a statement notices.
 TEST_F(RecordTest, LostConnectionDuringRead) {
-  const auto& db = test_db_settings();
-  const std::string accounts = "'perdida'@'127.0.0.1', 'perdida'@'localhost'";
-  ASSERT_TRUE(other.exec("DROP USER IF EXISTS " + accounts));
-  for (const std::string host : {"127.0.0.1", "localhost"}) {
-    const std::string account = "'perdida'@'" + host + "'";
-    ASSERT_TRUE(other.exec("CREATE USER " + account + " IDENTIFIED BY 'senha'"));
-    ASSERT_TRUE(other.exec("GRANT ALL ON `" + db.database + "`.* TO " + account));
-  }
-  files.push_back(std::make_unique<TabrelayFile>(
-      "@" + db.host + "@" + db.port + "@perdida@senha@" + db.database + "@chave2", 16));
-  TabrelayFile& f = *files.back();
+  const std::string accounts = create_account("perdida", "senha");
+  TabrelayFile& f = file_as("perdida", "senha", "chave2", 16);
   f.open(0x02);
   ASSERT_EQ(f.status(), "00") << tabrelay_message();
   set_chave2(f, "P", "A");
   f.call(0xEB);
   EXPECT_EQ(walk(f, 0xF5, 1), (Keys{"P,A"}));
-
-  const std::string session =
-      "SELECT ID FROM information_schema.processlist WHERE user = 'perdida'";
-  const auto id = other.value(session);
-  ASSERT_TRUE(id.has_value());
-  ASSERT_TRUE(other.exec("DROP USER " + accounts));
-  ASSERT_TRUE(other.exec("KILL " + *id));
-  for (int i = 0; i < 50 && other.value(session).has_value(); ++i) usleep(20000);
+  lose_connection("perdida", accounts);
 
   // The held result set needs no statement.
   EXPECT_EQ(walk(f, 0xF5, 1), (Keys{"P,X"}));

@@ -81,20 +81,11 @@ TEST_F(RecordTest, LastCloseEndsTheConnectionAndTheNextOpenMakesItAgain) {
 // The connection made again after the last CLOSE comes from the name being opened, not from
 // the one the process first connected with.
 TEST_F(RecordTest, NextOpenConnectsFromItsOwnName) {
-  const auto& db = test_db_settings();
-  const std::string accounts = "'segunda'@'127.0.0.1', 'segunda'@'localhost'";
-  ASSERT_TRUE(other.exec("DROP USER IF EXISTS " + accounts));
-  for (const std::string host : {"127.0.0.1", "localhost"}) {
-    const std::string account = "'segunda'@'" + host + "'";
-    ASSERT_TRUE(other.exec("CREATE USER " + account + " IDENTIFIED BY 'senha2'"));
-    ASSERT_TRUE(other.exec("GRANT ALL ON `" + db.database + "`.* TO " + account));
-  }
+  const std::string accounts = create_account("segunda", "senha2");
   const std::string sessions =
       "SELECT COUNT(*) FROM information_schema.processlist WHERE user = 'segunda'";
   open_chave2().close();
-  files.push_back(std::make_unique<TabrelayFile>(
-      "@" + db.host + "@" + db.port + "@segunda@senha2@" + db.database + "@chave2", 16));
-  TabrelayFile& f = *files.back();
+  TabrelayFile& f = file_as("segunda", "senha2", "chave2", 16);
   f.open(0x02);
   ASSERT_EQ(f.status(), "00") << tabrelay_message();
   EXPECT_EQ(other.value(sessions), std::string("1"));
