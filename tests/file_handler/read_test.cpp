@@ -1,5 +1,7 @@
 // READ: walks forwards and backwards over the result set of the last positioning, the
 // change of direction, random reads and the rewriting of the operation code's second byte.
+#include <algorithm>
+
 #include "record_fixture.h"
 #include "tabrelay_state.h"
 
@@ -73,15 +75,43 @@ TEST_F(RecordTest, ReadNextAsTheFirstOperationPositionsFromTheRecordArea) {
             " ORDER BY  `a` ASC,`b` ASC");
 }
 
-TEST_F(RecordTest, RandomReadFetchesOneRowAndRestoresTheCode) {
+// Every READ code in its class: next codes read on after a forward START, previous codes
+// back after a backward one, random and direct codes the record named. The lock-class codes
+// hold the lock of the record read, the others none; the caller's code is written back.
+TEST_F(RecordTest, EveryReadCodeReadsInItsClass) {
+  struct Class {
+    std::vector<uint8_t> codes;
+    uint8_t start;  // 0: none
+    Keys keys;
+  };
+  const Class classes[] = {
+      {{0xF5, 0x8D, 0xD8, 0xD9}, 0xEB, {"P,X", "P,Z"}},
+      {{0xF9, 0x8C, 0xDE, 0xDF, 0xF1}, 0xFF, {"P,X", "P,A"}},
+      {{0xF6, 0x8E, 0xDA, 0xDB, 0xC9, 0x8F, 0xD6, 0xD7}, 0, {"P,X", "P,X"}},
+  };
+  const std::vector<uint8_t> lock_class = {0xD8, 0xDE, 0xDA, 0xD6};
   TabrelayFile& f = open_chave2();
-  for (uint8_t code : {0xF6, 0x8E, 0xDB, 0xC9, 0x8F, 0xD7}) {
-    set_chave2(f, "P", "Z");
-    f.call(code);
-    EXPECT_EQ(f.status(), "00") << int(code);
-    EXPECT_EQ(f.record_text(), "P  Z  pz        ");
-    EXPECT_EQ(f.operation[1], code);
+  for (const Class& c : classes) {
+    for (uint8_t code : c.codes) {
+      set_chave2(f, "P", "X");
+      if (c.start) f.call(c.start);
+      EXPECT_EQ(walk(f, code, 2), c.keys) << int(code);
+      EXPECT_EQ(f.operation[1], code);
+      std::string last = c.keys.back();
+      last.erase(1, 1);
+      const bool locks = std::count(lock_class.begin(), lock_class.end(), code) > 0;
+      EXPECT_EQ(free_on_server(lock_of(last)), !locks) << int(code);
+      f.call(0x0E);
+    }
   }
+}
+
+TEST_F(RecordTest, RandomReadFetchesOneRow) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "Z");
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(f.record_text(), "P  Z  pz        ");
   EXPECT_EQ(tabrelay_command(),
             "SELECT * FROM chave2 USE INDEX(`PRIMARY`) WHERE (`a`, `b`) = ('P', 'Z')"
             " ORDER BY  `a` ASC,`b` ASC LIMIT 1");

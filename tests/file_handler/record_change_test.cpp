@@ -28,6 +28,17 @@ TEST_F(RecordTest, WriteRewriteDeleteSendTheirStatements) {
   EXPECT_EQ(count("conta"), "2");
 }
 
+TEST_F(RecordTest, EveryWriteCodeInserts) {
+  TabrelayFile& f = open_conta();
+  uint64_t id = 10;
+  for (uint8_t code : {0xF3, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6}) {
+    set_conta(f, id++, "novo");
+    f.call(code);
+    EXPECT_EQ(f.status(), "00") << int(code);
+  }
+  EXPECT_EQ(count("conta WHERE nome = 'novo'"), "7");
+}
+
 struct ChangeCase {
   const char* label;
   uint8_t code;
