@@ -21,9 +21,12 @@ using Keys = std::vector<std::string>;
 
 // A START, a walk past the last row in one direction ("10", then "23": no result set, the
 // direction kept), then a walk the other way, which positions again from the record area.
+// Every walk starts from the key a, b in the record area.
 struct WalkCase {
   const char* label;
-  uint8_t start_code;
+  const char* a;
+  const char* b;
+  uint8_t start_code;  // 0: none
   uint8_t read_code;
   Keys keys;
   uint8_t back_code;
@@ -37,9 +40,8 @@ class ReadWalk : public RecordTest, public ::testing::WithParamInterface<WalkCas
 TEST_P(ReadWalk, PastTheEndThenBack) {
   const WalkCase& c = GetParam();
   TabrelayFile& f = open_chave2();
-  set_chave2(f, "P", "X");
-  f.call(c.start_code);
-  ASSERT_EQ(f.status(), "00");
+  set_chave2(f, c.a, c.b);
+  if (c.start_code) f.call(c.start_code);
   EXPECT_EQ(walk(f, c.read_code, 5), c.keys);
   EXPECT_EQ(walk(f, c.back_code, 2), c.back_keys);
 }
@@ -47,13 +49,17 @@ TEST_P(ReadWalk, PastTheEndThenBack) {
 INSTANTIATE_TEST_SUITE_P(
     Walks, ReadWalk,
     ::testing::Values(
-        WalkCase{"NextPastTheEnd", 0xEB, 0xF5, {"P,X", "P,Z", "Q,A", "10", "23"},
+        WalkCase{"NextPastTheEnd", "P", "X", 0xEB, 0xF5, {"P,X", "P,Z", "Q,A", "10", "23"},
                  0xF9, {"Q,A", "P,Z"}},
-        WalkCase{"PreviousPastTheStart", 0xFF, 0xF9, {"P,X", "P,A", "A,X", "10", "23"},
+        WalkCase{"PreviousPastTheStart", "P", "X", 0xFF, 0xF9, {"P,X", "P,A", "A,X", "10", "23"},
                  0xF5, {"A,X", "P,A"}},
         // x"F1" after a forward START positions again with x"FF" and walks backwards.
-        WalkCase{"ReadPositionAfterForwardStart", 0xEB, 0xF1, {"P,X", "P,A", "A,X", "10", "23"},
-                 0xD9, {"A,X", "P,A"}}));
+        WalkCase{"ReadPositionAfterForwardStart", "P", "X", 0xEB, 0xF1, {"P,X", "P,A", "A,X", "10", "23"},
+                 0xD9, {"A,X", "P,A"}},
+        // READ NEXT positions beyond the last key: the positioning's "23" ends the READ and
+        // its empty result set is kept, so the next READ NEXT meets its end ("10").
+        WalkCase{"NextBeyondTheLastKey", "Q", "B", 0, 0xF5, {"23", "10", "23", "23", "23"},
+                 0xF9, {"Q,A", "P,Z"}}));
 
 TEST_F(RecordTest, ChangingDirectionReturnsTheCurrentRecordFirst) {
   TabrelayFile& f = open_chave2();

@@ -32,11 +32,12 @@ TEST_F(RecordTest, EveryWriteCodeInserts) {
   TabrelayFile& f = open_conta();
   uint64_t id = 10;
   for (uint8_t code : {0xF3, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6}) {
-    set_conta(f, id++, "novo");
+    set_conta(f, id, "novo" + std::to_string(id));
+    ++id;
     f.call(code);
     EXPECT_EQ(f.status(), "00") << int(code);
   }
-  EXPECT_EQ(count("conta WHERE nome = 'novo'"), "7");
+  EXPECT_EQ(count("conta WHERE nome LIKE 'novo%'"), "7");
 }
 
 struct ChangeCase {
@@ -71,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"WriteAfter", 0xE2, 2, "dois", "00", "1=um;2=dois;3=tres;"},
         ChangeCase{"RewriteMissingKey", 0xF4, 2, "dois", "23", "1=um;3=tres;"},
         ChangeCase{"RewriteChangingNothing", 0xF4, 1, "um", "00", "1=um;3=tres;"},
+        // Another row's unique value: the failed statement's count does not turn "22" to "23".
+        ChangeCase{"RewriteDuplicateUniqueValue", 0xF4, 1, "tres", "22", "1=um;3=tres;"},
         ChangeCase{"DeleteMissingKey", 0xF7, 2, "", "00", "1=um;3=tres;"},
         ChangeCase{"DeleteExisting", 0xF7, 3, "", "00", "1=um;"},
         ChangeCase{"QuoteStoredAsGiven", 0xF3, 4, "O'Brien", "00", "1=um;3=tres;4=O'Brien;"},

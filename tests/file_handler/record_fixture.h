@@ -4,7 +4,8 @@
 //
 //   chave2    a CHAR(3), b CHAR(3), nome CHAR(10); primary key (a, b), index por_nome (nome)
 //             record: a(3) b(3) nome(10) = 16 bytes
-//   conta     id INT UNSIGNED (10 digits, 5 bytes big-endian), nome VARCHAR(10); primary key id
+//   conta     id INT UNSIGNED (10 digits, 5 bytes big-endian), nome VARCHAR(10); primary key id,
+//             unique index por_nome (nome)
 //             record: id(5) nome(10) = 15 bytes
 //   semchave  c CHAR(4) with an index, no primary key; record 4 bytes
 #pragma once
@@ -40,7 +41,7 @@ class RecordTest : public ::testing::Test {
              "INSERT INTO chave2 VALUES ('A','X','ax'),('P','A','pa'),('P','X','px'),"
              "('P','Z','pz'),('Q','A','qa')",
              "CREATE TABLE conta (id INT UNSIGNED NOT NULL, nome VARCHAR(10) NOT NULL,"
-             " PRIMARY KEY (id))",
+             " PRIMARY KEY (id), UNIQUE INDEX por_nome (nome))",
              "INSERT INTO conta VALUES (1,'um'),(3,'tres')",
              "CREATE TABLE semchave (c CHAR(4) NOT NULL, INDEX por_c (c))",
              "INSERT INTO semchave VALUES ('aaaa'),('bbbb')",
