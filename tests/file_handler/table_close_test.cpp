@@ -94,4 +94,31 @@ TEST_F(RecordTest, NextOpenConnectsFromItsOwnName) {
   ASSERT_TRUE(other.exec("DROP USER " + accounts));
 }
 
+
+// A lock that cannot be released because the connection is gone: CLOSE completes all the
+// same, and the next OPEN connects again. The failed release reports 9/201; the error check
+// after closing the connection then finds the client's last error (the refused reconnect)
+// and reports it as 9/200 with its text.
+TEST_F(RecordTest, CloseCompletesWhenTheLockCannotBeReleased) {
+  const std::string accounts = create_account("perdida", "senha");
+  TabrelayFile& f = file_as("perdida", "senha", "chave2", 16);
+  f.open(0x02);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  set_chave2(f, "P", "X");
+  f.call(0xDA);
+  ASSERT_EQ(f.status(), "00");
+  lose_connection("perdida", accounts);
+  f.close();
+  EXPECT_EQ(f.status(), kStatusSqlError);
+  EXPECT_NE(tabrelay_message().find("Access denied"), std::string::npos) << tabrelay_message();
+  EXPECT_EQ(f.fcd().file_handle(), nullptr);
+  EXPECT_EQ(f.fcd().open_mode(), tabrelay::kOpenModeClosed);
+  EXPECT_EQ(f.fcd().ownership(), 0x00);
+  EXPECT_TRUE(free_on_server(lock_of("PX")));  // the server dropped it with the session
+  TabrelayFile& again = open_chave2();
+  set_chave2(again, "P", "X");
+  again.call(0xDA);
+  EXPECT_EQ(again.status(), "00");
+}
+
 }  // namespace
