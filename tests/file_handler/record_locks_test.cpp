@@ -148,4 +148,24 @@ TEST_F(RecordTest, ALockTheServerDroppedIsForgottenWithoutARelease) {
   EXPECT_EQ(tabrelay_command(), "SELECT IS_FREE_LOCK('" + lock_of("PX") + "')");
 }
 
+
+// Database, table and key value together longer than a lock name: the name is cut at 128
+// characters, and the server takes the cut name.
+TEST_F(RecordTest, ALongLockNameIsCutAt128) {
+  const std::string table(60, 't');
+  const std::string key(80, 'k');
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS " + table));
+  ASSERT_TRUE(other.exec("CREATE TABLE " + table + " (k CHAR(80) NOT NULL PRIMARY KEY)"));
+  ASSERT_TRUE(other.exec("INSERT INTO " + table + " VALUES ('" + key + "')"));
+  TabrelayFile& f = open(table, 80);
+  std::copy(key.begin(), key.end(), f.record.begin());
+  f.call(0xDA);
+  EXPECT_EQ(f.status(), "00") << tabrelay_message();
+  const std::string name = (test_db_settings().database + table + key).substr(0, 128);
+  EXPECT_EQ(tabrelay_command(), "SELECT GET_LOCK('" + name + "',1000)");
+  EXPECT_FALSE(free_on_server(name));
+  f.close();
+  ASSERT_TRUE(other.exec("DROP TABLE " + table));
+}
+
 }  // namespace
