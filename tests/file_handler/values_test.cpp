@@ -183,12 +183,26 @@ TEST_F(ValuesTest, MissingLengthsGive91AndLeaveTheRecord) {
   EXPECT_EQ(Bytes(file.record.begin(), file.record.end()), before);
 }
 
+// The client's mysql_free_result, counted.
+decltype(&::mysql_free_result) real_free_result = nullptr;
+int frees = 0;
+void counted_free_result(MYSQL_RES* result) {
+  ++frees;
+  real_free_result(result);
+}
+
 TEST_F(ValuesTest, ReleaseResultSetFreesOnceAndForgets) {
   query("SELECT * FROM valores");
+  TabrelayState& s = state();
+  real_free_result = s.mysql.free_result;
+  s.mysql.free_result = counted_free_result;
+  frees = 0;
   ReleaseResultSet();
-  EXPECT_EQ(state().context.result_set, nullptr);
+  EXPECT_EQ(s.context.result_set, nullptr);
   ReleaseResultSet();
-  EXPECT_EQ(state().context.result_set, nullptr);
+  EXPECT_EQ(s.context.result_set, nullptr);
+  s.mysql.free_result = real_free_result;
+  EXPECT_EQ(frees, 1);
 }
 
 TEST_F(ValuesTest, TextFieldsAreTrimmedAndEscaped) {
@@ -232,6 +246,12 @@ TEST_F(ValuesTest, NumberAndDateFieldsGiveSignedDigitsAndDates) {
   EXPECT_EQ(sql_value(6), "0000-00-00");
   set_field(kDate, std::string(5, ' '));
   EXPECT_EQ(sql_value(6), "0202-02-02");
+  // A date carries no sign; a digit nibble above 9 would put a stray character into the
+  // statement, so such a date is sent as the zero date.
+  set_field(kDate, Bytes{0x02, 0x01, 0x30, 0x11, 0x5D});
+  EXPECT_EQ(sql_value(6), "2013-01-15");
+  set_field(kDate, Bytes{0x02, 0x01, 0x3A, 0x11, 0x5C});
+  EXPECT_EQ(sql_value(6), "0000-00-00");
 }
 
 TEST_F(ValuesTest, KeyColumnConvertsThatColumnOnly) {
