@@ -1,6 +1,6 @@
 // READ: walks forwards and backwards over the result set of the last positioning, the
 // change of direction, random reads and the rewriting of the operation code's second byte.
-#include <unistd.h>
+#include <algorithm>
 
 #include "record_fixture.h"
 #include "tabrelay_state.h"
@@ -19,14 +19,41 @@ std::vector<std::string> walk(TabrelayFile& f, uint8_t code, int times) {
 
 using Keys = std::vector<std::string>;
 
-TEST_F(RecordTest, ReadNextWalksToTheEndThenReportsNotFound) {
+// A START, a walk past the last row in one direction ("10", then "23": no result set, the
+// direction kept), then a walk the other way, which positions again from the record area.
+struct WalkCase {
+  const char* label;
+  uint8_t start_code;
+  uint8_t read_code;
+  Keys keys;
+  uint8_t back_code;
+  Keys back_keys;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.label; }
+
+class ReadWalk : public RecordTest, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(ReadWalk, PastTheEndThenBack) {
+  const WalkCase& c = GetParam();
   TabrelayFile& f = open_chave2();
   set_chave2(f, "P", "X");
-  f.call(0xEB);
-  EXPECT_EQ(walk(f, 0xF5, 5), (Keys{"P,X", "P,Z", "Q,A", "10", "23"}));
-  // READ PREVIOUS at that point positions again from the record area.
-  EXPECT_EQ(walk(f, 0xF9, 2), (Keys{"Q,A", "P,Z"}));
+  f.call(c.start_code);
+  ASSERT_EQ(f.status(), "00");
+  EXPECT_EQ(walk(f, c.read_code, 5), c.keys);
+  EXPECT_EQ(walk(f, c.back_code, 2), c.back_keys);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, ReadWalk,
+    ::testing::Values(
+        WalkCase{"NextPastTheEnd", 0xEB, 0xF5, {"P,X", "P,Z", "Q,A", "10", "23"},
+                 0xF9, {"Q,A", "P,Z"}},
+        WalkCase{"PreviousPastTheStart", 0xFF, 0xF9, {"P,X", "P,A", "A,X", "10", "23"},
+                 0xF5, {"A,X", "P,A"}},
+        // x"F1" after a forward START positions again with x"FF" and walks backwards.
+        WalkCase{"ReadPositionAfterForwardStart", 0xEB, 0xF1, {"P,X", "P,A", "A,X", "10", "23"},
+                 0xD9, {"A,X", "P,A"}}));
 
 TEST_F(RecordTest, ChangingDirectionReturnsTheCurrentRecordFirst) {
   TabrelayFile& f = open_chave2();
@@ -48,15 +75,43 @@ TEST_F(RecordTest, ReadNextAsTheFirstOperationPositionsFromTheRecordArea) {
             " ORDER BY  `a` ASC,`b` ASC");
 }
 
-TEST_F(RecordTest, RandomReadFetchesOneRowAndRestoresTheCode) {
+// Every READ code in its class: next codes read on after a forward START, previous codes
+// back after a backward one, random and direct codes the record named. The lock-class codes
+// hold the lock of the record read, the others none; the caller's code is written back.
+TEST_F(RecordTest, EveryReadCodeReadsInItsClass) {
+  struct Class {
+    std::vector<uint8_t> codes;
+    uint8_t start;  // 0: none
+    Keys keys;
+  };
+  const Class classes[] = {
+      {{0xF5, 0x8D, 0xD8, 0xD9}, 0xEB, {"P,X", "P,Z"}},
+      {{0xF9, 0x8C, 0xDE, 0xDF, 0xF1}, 0xFF, {"P,X", "P,A"}},
+      {{0xF6, 0x8E, 0xDA, 0xDB, 0xC9, 0x8F, 0xD6, 0xD7}, 0, {"P,X", "P,X"}},
+  };
+  const std::vector<uint8_t> lock_class = {0xD8, 0xDE, 0xDA, 0xD6};
   TabrelayFile& f = open_chave2();
-  for (uint8_t code : {0xF6, 0x8E, 0xDB, 0xC9, 0x8F, 0xD7}) {
-    set_chave2(f, "P", "Z");
-    f.call(code);
-    EXPECT_EQ(f.status(), "00") << int(code);
-    EXPECT_EQ(f.record_text(), "P  Z  pz        ");
-    EXPECT_EQ(f.operation[1], code);
+  for (const Class& c : classes) {
+    for (uint8_t code : c.codes) {
+      set_chave2(f, "P", "X");
+      if (c.start) f.call(c.start);
+      EXPECT_EQ(walk(f, code, 2), c.keys) << int(code);
+      EXPECT_EQ(f.operation[1], code);
+      std::string last = c.keys.back();
+      last.erase(1, 1);
+      const bool locks = std::count(lock_class.begin(), lock_class.end(), code) > 0;
+      EXPECT_EQ(free_on_server(lock_of(last)), !locks) << int(code);
+      f.call(0x0E);
+    }
   }
+}
+
+TEST_F(RecordTest, RandomReadFetchesOneRow) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "P", "Z");
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(f.record_text(), "P  Z  pz        ");
   EXPECT_EQ(tabrelay_command(),
             "SELECT * FROM chave2 USE INDEX(`PRIMARY`) WHERE (`a`, `b`) = ('P', 'Z')"
             " ORDER BY  `a` ASC,`b` ASC LIMIT 1");
@@ -94,6 +149,41 @@ TEST_F(RecordTest, AutomaticLockingTakesTheLockAndLeavesD8) {
   EXPECT_EQ(f.operation[1], 0xD8);
   EXPECT_TRUE(free_on_server(lock_of("PX")));
   EXPECT_FALSE(free_on_server(lock_of("QA")));
+  // Lock mode 2 without open mode I-O locks nothing.
+  files.push_back(std::make_unique<TabrelayFile>(test_db_file_name("chave2"), 16));
+  TabrelayFile& input = *files.back();
+  input.fcd().set_lock_mode(2);
+  input.open(0x00);
+  set_chave2(input, "P", "Z");
+  input.call(0xF6);
+  EXPECT_EQ(input.status(), "00");
+  EXPECT_EQ(input.operation[1], 0xF6);
+  EXPECT_TRUE(free_on_server(lock_of("PZ")));
+}
+
+// Only a READ that reaches a row touches the held lock: the end of the rows, a READ without
+// result set, a failed positioning and a closed FCD leave it held.
+TEST_F(RecordTest, AReadThatReachesNoRowKeepsTheHeldLock) {
+  TabrelayFile& f = open_chave2();
+  set_chave2(f, "Q", "A");
+  f.call(0xEB);
+  f.call(0xD8);
+  ASSERT_EQ(f.status(), "00");
+  auto still_held = [&](uint8_t code, const std::string& status) {
+    f.call(code);
+    EXPECT_EQ(f.status(), status) << int(code);
+    EXPECT_FALSE(free_on_server(lock_of("QA"))) << int(code);
+  };
+  still_held(0xF5, "10");
+  still_held(0xF5, "23");
+  set_chave2(f, "P", "Y");
+  still_held(0xF6, "23");  // the probe finds no row
+  f.fcd().set_open_mode(tabrelay::kOpenModeClosed);
+  still_held(0xF5, kStatusClosed);
+  f.fcd().set_open_mode(0x02);
+  // A READ that reaches a row without lock gives it up.
+  EXPECT_EQ(walk(f, 0xF5, 1), (Keys{"P,Z"}));
+  EXPECT_TRUE(free_on_server(lock_of("QA")));
 }
 
 TEST_F(RecordTest, ReadOnAClosedFcdChangesNothing) {
@@ -145,30 +235,14 @@ TEST_F(RecordTest, MissingColumnLengthsGive91AndTheLockStepStillRuns) {
 // The connection is lost for good: the server ends the session and the account is gone, so
 // the client cannot make it again. Only a READ that sends a statement notices.
 TEST_F(RecordTest, LostConnectionDuringRead) {
-  const auto& db = test_db_settings();
-  const std::string accounts = "'perdida'@'127.0.0.1', 'perdida'@'localhost'";
-  ASSERT_TRUE(other.exec("DROP USER IF EXISTS " + accounts));
-  for (const std::string host : {"127.0.0.1", "localhost"}) {
-    const std::string account = "'perdida'@'" + host + "'";
-    ASSERT_TRUE(other.exec("CREATE USER " + account + " IDENTIFIED BY 'senha'"));
-    ASSERT_TRUE(other.exec("GRANT ALL ON `" + db.database + "`.* TO " + account));
-  }
-  files.push_back(std::make_unique<TabrelayFile>(
-      "@" + db.host + "@" + db.port + "@perdida@senha@" + db.database + "@chave2", 16));
-  TabrelayFile& f = *files.back();
+  const std::string accounts = create_account("perdida", "senha");
+  TabrelayFile& f = file_as("perdida", "senha", "chave2", 16);
   f.open(0x02);
   ASSERT_EQ(f.status(), "00") << tabrelay_message();
   set_chave2(f, "P", "A");
   f.call(0xEB);
   EXPECT_EQ(walk(f, 0xF5, 1), (Keys{"P,A"}));
-
-  const std::string session =
-      "SELECT ID FROM information_schema.processlist WHERE user = 'perdida'";
-  const auto id = other.value(session);
-  ASSERT_TRUE(id.has_value());
-  ASSERT_TRUE(other.exec("DROP USER " + accounts));
-  ASSERT_TRUE(other.exec("KILL " + *id));
-  for (int i = 0; i < 50 && other.value(session).has_value(); ++i) usleep(20000);
+  lose_connection("perdida", accounts);
 
   // The held result set needs no statement.
   EXPECT_EQ(walk(f, 0xF5, 1), (Keys{"P,X"}));

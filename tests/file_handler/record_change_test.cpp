@@ -28,6 +28,17 @@ TEST_F(RecordTest, WriteRewriteDeleteSendTheirStatements) {
   EXPECT_EQ(count("conta"), "2");
 }
 
+TEST_F(RecordTest, EveryWriteCodeInserts) {
+  TabrelayFile& f = open_conta();
+  uint64_t id = 10;
+  for (uint8_t code : {0xF3, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6}) {
+    set_conta(f, id++, "novo");
+    f.call(code);
+    EXPECT_EQ(f.status(), "00") << int(code);
+  }
+  EXPECT_EQ(count("conta WHERE nome = 'novo'"), "7");
+}
+
 struct ChangeCase {
   const char* label;
   uint8_t code;
@@ -65,14 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"QuoteStoredAsGiven", 0xF3, 4, "O'Brien", "00", "1=um;3=tres;4=O'Brien;"},
         ChangeCase{"SpacesSentAsOneSpace", 0xF3, 5, "", "00", "1=um;3=tres;5= ;"}));
 
-TEST_F(RecordTest, InputModeRefusesChangesAndSendsNothing) {
+TEST_F(RecordTest, InputModesRefuseChangesAndSendNothing) {
   TabrelayFile& f = open_conta(0x00);
   const std::string before = tabrelay_command();
-  for (uint8_t code : {0xF3, 0xF4, 0xF7}) {
-    set_conta(f, 1, "mudado");
-    f.call(code);
-    EXPECT_EQ(f.status(), "48");
-    EXPECT_EQ(tabrelay_command(), before);
+  for (uint8_t mode : {0x00, 0x04, 0x08}) {
+    f.fcd().set_open_mode(mode);
+    for (uint8_t code : {0xF3, 0xF4, 0xF7}) {
+      set_conta(f, 1, "mudado");
+      f.call(code);
+      EXPECT_EQ(f.status(), "48") << int(mode) << "/" << int(code);
+      EXPECT_EQ(tabrelay_command(), before);
+    }
   }
   EXPECT_EQ(other.rows("SELECT id, nome FROM conta ORDER BY id"), (Rows{{"1", "um"}, {"3", "tres"}}));
   f.fcd().set_open_mode(tabrelay::kOpenModeClosed);
@@ -181,6 +195,24 @@ TEST_F(RecordTest, OverlongInsertIsRefusedWithNothingInserted) {
   f.call(0xF3);
   EXPECT_EQ(f.status(), "00");
   EXPECT_EQ(other.value("SELECT LENGTH(t) FROM larga"), std::string("20000"));
+}
+
+
+// The connection is gone for good before the statement: 9/201 with its message, and the
+// table as it was. REWRITE keeps 9/201: after a failed statement the row count is not below 1.
+TEST_F(RecordTest, LostConnectionBeforeTheStatement) {
+  const std::string accounts = create_account("perdida", "senha");
+  TabrelayFile& f = file_as("perdida", "senha", "conta", 15);
+  f.open(0x02);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  lose_connection("perdida", accounts);
+  for (uint8_t code : {0xF3, 0xF4, 0xF7}) {
+    set_conta(f, code == 0xF3 ? 2 : 1, "mudado");
+    f.call(code);
+    EXPECT_EQ(f.status(), extended(201)) << int(code);
+    EXPECT_EQ(tabrelay_message(), "Perdeu a conex\xE3o com o servidor") << int(code);
+  }
+  EXPECT_EQ(other.rows("SELECT id, nome FROM conta ORDER BY id"), (Rows{{"1", "um"}, {"3", "tres"}}));
 }
 
 }  // namespace

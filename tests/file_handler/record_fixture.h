@@ -9,6 +9,7 @@
 //   semchave  c CHAR(4) with an index, no primary key; record 4 bytes
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -81,6 +82,40 @@ class RecordTest : public ::testing::Test {
   static std::string trim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
+  }
+
+  // A second account on the test database, for both host forms the client may connect
+  // from; returns the list of its accounts (for DROP USER).
+  std::string create_account(const std::string& user, const std::string& password) {
+    const std::string accounts = "'" + user + "'@'127.0.0.1', '" + user + "'@'localhost'";
+    EXPECT_TRUE(other.exec("DROP USER IF EXISTS " + accounts));
+    for (const std::string host : {"127.0.0.1", "localhost"}) {
+      const std::string account = "'" + user + "'@'" + host + "'";
+      EXPECT_TRUE(other.exec("CREATE USER " + account + " IDENTIFIED BY '" + password + "'"));
+      EXPECT_TRUE(other.exec("GRANT ALL ON `" + test_db_settings().database + "`.* TO " + account));
+    }
+    return accounts;
+  }
+  // A file on `table` opened through that account (not yet opened).
+  TabrelayFile& file_as(const std::string& user, const std::string& password,
+                        const std::string& table, size_t record_length) {
+    const auto& db = test_db_settings();
+    files.push_back(std::make_unique<TabrelayFile>(
+        "@" + db.host + "@" + db.port + "@" + user + "@" + password + "@" + db.database + "@" +
+            table,
+        record_length));
+    return *files.back();
+  }
+  // Ends the sessions of `user`'s accounts for good: the accounts are dropped first, so the
+  // client cannot connect again.
+  void lose_connection(const std::string& user, const std::string& accounts) {
+    const std::string session =
+        "SELECT ID FROM information_schema.processlist WHERE user = '" + user + "'";
+    const auto id = other.value(session);
+    ASSERT_TRUE(id.has_value());
+    ASSERT_TRUE(other.exec("DROP USER " + accounts));
+    ASSERT_TRUE(other.exec("KILL " + *id));
+    for (int i = 0; i < 50 && other.value(session).has_value(); ++i) usleep(20000);
   }
 
   // The lock name of a chave2 record as the other user names it.

@@ -29,6 +29,27 @@ TEST_F(RecordTest, RecordLockedElsewhereIsReportedAndOfferedAgain) {
   EXPECT_EQ(chave2_key(f), "P,Z");
 }
 
+// All files of the process share one connection: a record locked through one FCD is locked
+// for every other FCD of the process too.
+TEST_F(RecordTest, RecordLockedThroughAnotherFcdOfTheProcess) {
+  TabrelayFile& holder = open_chave2();
+  TabrelayFile& f = open_chave2();
+  set_chave2(holder, "P", "X");
+  holder.call(0xDA);
+  ASSERT_EQ(holder.status(), "00");
+  set_chave2(f, "P", "X");
+  f.call(0xDA);
+  EXPECT_EQ(f.status(), kStatusLocked);
+  EXPECT_EQ(tabrelay_message(), kLockedMessage);
+  EXPECT_EQ(f.record_text(), "P  X  px        ");
+  f.call(0xF6);  // without lock the record is read
+  EXPECT_EQ(f.status(), "00");
+  holder.call(0x0E);
+  f.call(0xDA);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_FALSE(free_on_server(lock_of("PX")));
+}
+
 TEST_F(RecordTest, ReadWithoutLockTakesThePendingRecordOnceThenMovesOn) {
   ASSERT_EQ(other.value("SELECT GET_LOCK('" + lock_of("PX") + "', 0)"), std::string("1"));
   TabrelayFile& f = open_chave2();

@@ -57,6 +57,7 @@ TEST_F(RecordTest, CloseReleasesTheLockOnTheServer) {
   EXPECT_EQ(f.status(), "00");
   EXPECT_TRUE(free_on_server(lock_of("PX")));
   EXPECT_EQ(tabrelay_command(), "SELECT RELEASE_LOCK('" + lock_of("PX") + "')");
+  EXPECT_EQ(tabrelay_message(), "");  // the lock statements' error check
   keeps_connection.close();
 }
 
@@ -75,6 +76,22 @@ TEST_F(RecordTest, LastCloseEndsTheConnectionAndTheNextOpenMakesItAgain) {
   set_chave2(f, "A", "X");
   f.call(0xF6);
   EXPECT_EQ(f.status(), "00");
+}
+
+// The connection made again after the last CLOSE comes from the name being opened, not from
+// the one the process first connected with.
+TEST_F(RecordTest, NextOpenConnectsFromItsOwnName) {
+  const std::string accounts = create_account("segunda", "senha2");
+  const std::string sessions =
+      "SELECT COUNT(*) FROM information_schema.processlist WHERE user = 'segunda'";
+  open_chave2().close();
+  TabrelayFile& f = file_as("segunda", "senha2", "chave2", 16);
+  f.open(0x02);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(other.value(sessions), std::string("1"));
+  f.close();
+  EXPECT_EQ(settled(other, sessions, "0"), "0");
+  ASSERT_TRUE(other.exec("DROP USER " + accounts));
 }
 
 }  // namespace
