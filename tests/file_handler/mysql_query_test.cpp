@@ -120,6 +120,17 @@ TEST_F(MysqlQuery, ClearsTheExtraTextsFirst) {
   EXPECT_EQ(std::string(state().extra_order, 1024), std::string(1024, ' '));
 }
 
+TEST_F(MysqlQuery, ReadClearsAnExtraWhereTextBeforeItIsUsed) {
+  ASSERT_TRUE(sql.exec("INSERT INTO consulta VALUES ('a', 'um'), ('b', 'dois')"));
+  char where[2048] = "`k` = 'a'";
+  rts::call("MontaWhere", where);
+  std::copy_n("b       ", 8, file.record.begin());
+  file.call(0xF5);  // READ NEXT positions from the record area
+  EXPECT_EQ(file.status(), "00") << tabrelay_message();
+  EXPECT_EQ(file.record_text(), "b  dois ");
+  EXPECT_EQ(tabrelay_command().find("'a'"), std::string::npos) << tabrelay_command();
+}
+
 TEST_F(MysqlQuery, SalvaCmdReturnsTheCommandTextAndLogsIt) {
   // The command text holds the last statement the handler built: OPEN's SHOW INDEX.
   const std::string show = "SHOW INDEX FROM consulta FROM " + test_db_settings().database;
