@@ -60,13 +60,24 @@ TEST_F(MysqlQuery, DuplicateKeyGives22ABlankMessageAndNoLogLine) {
   Query first("INSERT INTO consulta VALUES ('a', 'um')");
   first.run();
   ASSERT_EQ(state().status, status::kOk);
-  EXPECT_EQ(first.result, nullptr);  // no result set for an INSERT
   Query again("INSERT INTO consulta VALUES ('a', 'dois')");
   again.run();
   EXPECT_EQ(state().status, status::kDuplicate);
   EXPECT_EQ(tabrelay_message(), "");
   EXPECT_EQ(folder.read(), "");
   EXPECT_EQ(sql.value("SELECT v FROM consulta WHERE k = 'a'"), "um");
+}
+
+TEST_F(MysqlQuery, StatementsWithoutRowsGiveANullResult) {
+  for (const char* statement : {"INSERT INTO consulta VALUES ('b', 'um')",
+                                "UPDATE consulta SET v = 'dois' WHERE k = 'b'",
+                                "DELETE FROM consulta WHERE k = 'b'"}) {
+    Query q(statement);
+    q.run();
+    EXPECT_EQ(state().status, status::kOk) << statement << ": " << tabrelay_message();
+    EXPECT_EQ(q.result, nullptr) << statement;
+  }
+  EXPECT_EQ(sql.value("SELECT COUNT(*) FROM consulta"), "0");
 }
 
 TEST_F(MysqlQuery, KilledConnectionIsMadeAgainBeforeTheNextStatement) {
