@@ -221,6 +221,8 @@ TEST_F(ValuesTest, TextFieldsAreTrimmedAndEscaped) {
   EXPECT_EQ(sql_value(5), "it\\'s  ");
   set_field(kText, std::string(255, ' '));
   EXPECT_EQ(sql_value(5), std::string(255, ' '));
+  set_field(kText, '\0' + std::string(254, ' '));
+  EXPECT_EQ(sql_value(5), "");
 }
 
 TEST_F(ValuesTest, NumberAndDateFieldsGiveSignedDigitsAndDates) {
@@ -272,7 +274,7 @@ TEST_F(ValuesTest, KeyColumnConvertsThatColumnOnly) {
 }
 
 // One row of a fresh table read into the record of a file opened on it.
-class KeyTextTest : public DbTest {
+class OneRowTest : public DbTest {
  protected:
   std::unique_ptr<TabrelayFile> file;
 
@@ -297,7 +299,7 @@ class KeyTextTest : public DbTest {
   }
 };
 
-TEST_F(KeyTextTest, KeyValueTextKeepsItsFirst256Characters) {
+TEST_F(OneRowTest, KeyValueTextKeepsItsFirst256Characters) {
   read_only_row("chaves", "a VARCHAR(200), b VARCHAR(100), PRIMARY KEY (a, b)",
                 "REPEAT('a', 200), REPEAT('b', 100)", 300);
   EXPECT_EQ(std::string(value_areas().key_value_text, kKeyValueTextSize),
@@ -305,13 +307,31 @@ TEST_F(KeyTextTest, KeyValueTextKeepsItsFirst256Characters) {
 }
 
 // An empty text key column counts as spaces at its full size.
-TEST_F(KeyTextTest, EmptyKeyColumnsCountAtTheirSize) {
+TEST_F(OneRowTest, EmptyKeyColumnsCountAtTheirSize) {
   read_only_row("vazias", "a CHAR(3) NOT NULL, b VARCHAR(2), n INT NOT NULL, PRIMARY KEY (a, n)",
                 "'', 'x', 7", 10);
   EXPECT_EQ(key_value_text(), "   7");
 }
 
-TEST_F(KeyTextTest, NullDateAndNoPrimaryKey) {
+// A 5-digit signed integer (3 bytes) and decimals without integer digits, both ways.
+TEST_F(OneRowTest, NarrowIntegerAndDecimalsWithoutIntegerDigits) {
+  read_only_row("estreita", "c SMALLINT(5), a DECIMAL(3,3), b DECIMAL(3,3) UNSIGNED",
+                "-3, -0.123, 0.5", 7);
+  EXPECT_EQ(Bytes(file->record.begin(), file->record.end()),
+            (Bytes{0xFD, 0xFF, 0xFF, 0x12, 0x3D, 0x50, 0x0C}));
+  const auto sql_value = [](uint32_t column) {
+    LoadColumnEntry(column);
+    FieldToSqlValue();
+    return std::string(value_areas().value_text);
+  };
+  EXPECT_EQ(sql_value(1), "-00003");
+  EXPECT_EQ(sql_value(2), "-.123");
+  EXPECT_EQ(sql_value(3), "+.500");
+  file->record[6] = 0x0D;  // a negative sign in the unsigned field
+  EXPECT_EQ(sql_value(3), "0.");
+}
+
+TEST_F(OneRowTest, NullDateAndNoPrimaryKey) {
   std::memset(value_areas().key_value_text, 'K', kKeyValueTextSize);
   read_only_row("semprima", "d DATE, c CHAR(2)", "NULL, 'xy'", 7);
   // A NULL date gives a packed zero; without a primary key the key value text is empty.
