@@ -10,6 +10,7 @@
 #include "converter_names.h"
 #include "field_sizes.h"
 #include "packed.h"
+#include "return_code.h"
 #include "rts.h"
 #include "value_areas.h"
 
@@ -155,6 +156,25 @@ INSTANTIATE_TEST_SUITE_P(Converters, RoundTrip,
                                   "_digits" + std::to_string(std::get<1>(info.param));
                          });
 
+// Each CP member writes its own width at the start of the work item and nothing after it:
+// the field size for binary and packed fields, 2, 4 or 8 bytes for native binary, 5 for a date.
+TEST(ConverterWidths, CpMembersWriteTheirWidthAndKeepTheRestOfTheWorkItem) {
+  const size_t binary[18] = {1, 1, 2, 2, 3, 3, 3, 4, 4, 5, 5, 5, 6, 6, 7, 7, 8, 8};
+  for (char type_code : {'1', '2', '3', '4', '5'}) {
+    for (int n = 1; n <= 18; ++n) {
+      const size_t width = type_code == '1'   ? binary[n - 1]
+                           : type_code == '4' ? (n <= 4 ? 2u : n <= 9 ? 4u : 8u)
+                           : type_code == '5' ? 5u
+                                              : static_cast<size_t>(n / 2 + 1);
+      const std::string name = name_of(tabrelay::cp_converter_name(type_code, n));
+      std::memset(value_areas().work_item, 'Q', tabrelay::kWorkItemSize);
+      const Bytes item = text_to_field(name, "0", tabrelay::kWorkItemSize);
+      for (size_t i = 0; i < item.size(); ++i)
+        EXPECT_EQ(item[i] != 'Q', i < width) << name << " byte " << i;
+    }
+  }
+}
+
 TEST(ConverterDates, DateTextRoundTripsThroughThePackedField) {
   for (int n = 1; n <= 18; ++n) {
     EXPECT_EQ(round_trip('5', n, "2013 01 15"), "+20130115") << n;
@@ -201,6 +221,27 @@ TEST(Casasdec, PutsThePointBeforeTheDecimals) {
   EXPECT_EQ(with_decimal_point(18, 4, "-123456789012345678"), "-12345678901234.5678");
   EXPECT_EQ(with_decimal_point(18, 1, "+123456789012345678"), "+12345678901234567.8");
   EXPECT_EQ(with_decimal_point(2, 5, "+12"), "+.12");  // more decimals than digits: no overrun
+  // The 0 that stands for an unusable converter result ("0", NUL, spaces) still reads 0, and
+  // 0. when the column has no integer digits.
+  const std::string unusable = std::string("0") + '\0' + std::string(19, ' ');
+  EXPECT_EQ(with_decimal_point(10, 2, unusable), "0");
+  EXPECT_EQ(with_decimal_point(3, 3, unusable), "0.");
+}
+
+// The converters leave TABRELAY's RETURN-CODE as it is and return it.
+TEST(ConverterReturnCode, EveryEntryReturnsTheCurrentReturnCode) {
+  auto& areas = value_areas();
+  int32_t& return_code = tabrelay::return_code();
+  const int32_t saved = return_code;
+  return_code = 7;
+  int32_t length = 1;
+  std::memcpy(areas.value_text, "5", 1);
+  EXPECT_EQ(rts::call("CP505", &length, areas.value_text, areas.work_item), 7);
+  EXPECT_EQ(rts::call("DE505", areas.work_item, areas.work_text), 7);
+  EXPECT_EQ(rts::call("CASASDEC", &areas.current_column, areas.work_text), 7);
+  EXPECT_EQ(rts::call("DTA01", nullptr), 7);
+  EXPECT_EQ(return_code, 7);
+  return_code = saved;
 }
 
 // A program outside TABRELAY passes its own areas: none of them is written, and a missing

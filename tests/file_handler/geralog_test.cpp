@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -12,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "rts.h"
 #include "rts_testing.h"
+#include "win32_files.h"
 #include "work_folder.h"
 
 namespace {
@@ -96,6 +99,31 @@ TEST(GeralogFolder, NothingIsWrittenWhenTheNameIsTakenByAFolder) {
   EXPECT_EQ(geralog(area.data()), 0);
   EXPECT_EQ(std::string(area.data(), 9), "perdida\r\n");
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "LogTosk.Log"));
+}
+
+TEST(GeralogProcesses, WaitsWhileAnotherProcessHoldsTheFileThenWrites) {
+  WorkFolder folder;
+  auto child = ChildProcess::start_function([] {
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin)) return;
+    auto area = area_with("esperou");
+    geralog(area.data());
+    std::fputs("done\n", stdout);
+    std::fflush(stdout);
+  });
+  // This process holds the log without sharing before the child starts logging.
+  HANDLE held = CreateFileA("LogTosk.Log", GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  child->write_input("go\n");
+  EXPECT_TRUE(child->quiet_and_running_for(300));
+  EXPECT_EQ(folder.read(), "");
+  CloseHandle(held);
+  EXPECT_TRUE(child->wait_for_output("done", 10000));
+  EXPECT_EQ(child->finish(), 0);
+  const std::string log = folder.read();
+  ASSERT_EQ(log.size(), 17u + 7u + 2u) << log;
+  EXPECT_EQ(log.substr(17), "esperou\r\n");
 }
 
 TEST(GeralogProcesses, TwoProcessesLoggingAtOnceNeitherMixNorLoseLines) {

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct SplitCase {
   std::string name;
-  std::string host, port_text, user, database, table;
+  std::string host, port_text, user, password, database, table;
   uint32_t port;
 };
 
@@ -60,6 +60,7 @@ TEST_P(NameSplit, FillsTheFields) {
   EXPECT_EQ(field(name.host, sizeof name.host), c.host);
   EXPECT_EQ(field(name.port_text, sizeof name.port_text), c.port_text);
   EXPECT_EQ(field(name.user, sizeof name.user), c.user);
+  EXPECT_EQ(field(name.password, sizeof name.password), c.password);
   EXPECT_EQ(field(name.database, sizeof name.database), c.database);
   EXPECT_EQ(field(name.table_field, sizeof name.table_field), c.table);
   EXPECT_EQ(name.port, c.port);
@@ -71,14 +72,15 @@ const std::string k70(70, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameSplit,
-    ::testing::Values(SplitCase{"@h@3306@u@@d@t", "h", "3306", "u", "d", "t", 3306},
-                      SplitCase{"@@@@@@t", "", "", "", "", "t", 0},
-                      SplitCase{"@h@1@u@p@d@t@extra@more", "h", "1", "u", "d", "t", 1},
-                      SplitCase{"@h@123456@u@p@d@t", "h", "123456", "u", "d", "t", 23456},
-                      SplitCase{"@h@-3306@u@p@d@t", "h", "-3306", "u", "d", "t", 3306},
-                      SplitCase{"@h@1@u@p@d@" + k70, "h", "1", "u", "d", k70.substr(0, 64), 1},
-                      SplitCase{"@h@1@u", "h", "1", "u", "", "", 1},
-                      SplitCase{"@", "", "", "", "", "", 0}));
+    ::testing::Values(SplitCase{"@h@3306@u@@d@t", "h", "3306", "u", "", "d", "t", 3306},
+                      SplitCase{"@@@@@@t", "", "", "", "", "", "t", 0},
+                      SplitCase{"@h@1@u@p@d@t@extra@more", "h", "1", "u", "p", "d", "t", 1},
+                      SplitCase{"@h@123456@u@p@d@t", "h", "123456", "u", "p", "d", "t", 23456},
+                      SplitCase{"@h@-3306@u@p@d@t", "h", "-3306", "u", "p", "d", "t", 3306},
+                      SplitCase{"@h@1@u@p@d@" + k70, "h", "1", "u", "p", "d", k70.substr(0, 64), 1},
+                      SplitCase{"@h@1@u@senha_longa_demais@d@t", "h", "1", "u", "senha_longa_", "d", "t", 1},
+                      SplitCase{"@h@1@u", "h", "1", "u", "", "", "", 1},
+                      SplitCase{"@", "", "", "", "", "", "", 0}));
 
 TEST(NameSplitPassword, IsFilledOnlyForTheConnection) {
   const std::string assigned = "@h@1@u@segredo@d@t";

@@ -60,13 +60,24 @@ TEST_F(MysqlQuery, DuplicateKeyGives22ABlankMessageAndNoLogLine) {
   Query first("INSERT INTO consulta VALUES ('a', 'um')");
   first.run();
   ASSERT_EQ(state().status, status::kOk);
-  EXPECT_EQ(first.result, nullptr);  // no result set for an INSERT
   Query again("INSERT INTO consulta VALUES ('a', 'dois')");
   again.run();
   EXPECT_EQ(state().status, status::kDuplicate);
   EXPECT_EQ(tabrelay_message(), "");
   EXPECT_EQ(folder.read(), "");
   EXPECT_EQ(sql.value("SELECT v FROM consulta WHERE k = 'a'"), "um");
+}
+
+TEST_F(MysqlQuery, StatementsWithoutRowsGiveANullResult) {
+  for (const char* statement : {"INSERT INTO consulta VALUES ('b', 'um')",
+                                "UPDATE consulta SET v = 'dois' WHERE k = 'b'",
+                                "DELETE FROM consulta WHERE k = 'b'"}) {
+    Query q(statement);
+    q.run();
+    EXPECT_EQ(state().status, status::kOk) << statement << ": " << tabrelay_message();
+    EXPECT_EQ(q.result, nullptr) << statement;
+  }
+  EXPECT_EQ(sql.value("SELECT COUNT(*) FROM consulta"), "0");
 }
 
 TEST_F(MysqlQuery, KilledConnectionIsMadeAgainBeforeTheNextStatement) {
@@ -107,6 +118,17 @@ TEST_F(MysqlQuery, ClearsTheExtraTextsFirst) {
   EXPECT_EQ(state().extra_where[0], '\0');
   EXPECT_EQ(state().extra_where[1], 'w');
   EXPECT_EQ(std::string(state().extra_order, 1024), std::string(1024, ' '));
+}
+
+TEST_F(MysqlQuery, ReadClearsAnExtraWhereTextBeforeItIsUsed) {
+  ASSERT_TRUE(sql.exec("INSERT INTO consulta VALUES ('a', 'um'), ('b', 'dois')"));
+  char where[2048] = "`k` = 'a'";
+  rts::call("MontaWhere", where);
+  std::copy_n("b       ", 8, file.record.begin());
+  file.call(0xF5);  // READ NEXT positions from the record area
+  EXPECT_EQ(file.status(), "00") << tabrelay_message();
+  EXPECT_EQ(file.record_text(), "b  dois ");
+  EXPECT_EQ(tabrelay_command().find("'a'"), std::string::npos) << tabrelay_command();
 }
 
 TEST_F(MysqlQuery, SalvaCmdReturnsTheCommandTextAndLogsIt) {

@@ -1,10 +1,12 @@
 // Table OPEN against the server: the column and key rules, sharing of the descriptor, and
 // every failure with its status and message.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "db_fixture.h"
 #include "key_map.h"
+#include "open_table_registry.h"
 #include "rts_testing.h"
 #include "tabrelay_state.h"
 #include "text.h"
@@ -152,6 +154,46 @@ TEST_F(DbTest, RecordLengthMismatchGives39WithBothLengths) {
   EXPECT_EQ(tabrelay_message(), "Erro na defini\xE7\xE3o da tabela, FD (00000), Tabela com (00118).");
 }
 
+TEST_F(DbTest, RecordLengthOfSixDigitsShowsItsLastFive) {
+  // 484 TINYTEXT columns of 255 bytes and a CHAR(36): a record of 123456 bytes.
+  // (A table engine without InnoDB's row size limit takes them.)
+  std::string columns;
+  for (int i = 0; i < 484; ++i) columns += "t" + std::to_string(i) + " TINYTEXT, ";
+  ASSERT_TRUE(sql.exec("DROP TABLE IF EXISTS muito_larga"));
+  ASSERT_TRUE(sql.exec("CREATE TABLE muito_larga (" + columns + "fim CHAR(36)) ENGINE=MyISAM"))
+      << sql.last_error();
+  TabrelayFile file(test_db_file_name("muito_larga"), 100);
+  file.open(0x02);
+  EXPECT_EQ(file.status(), "39");
+  EXPECT_EQ(tabrelay_message(), "Erro na defini\xE7\xE3o da tabela, FD (00100), Tabela com (23456).");
+}
+
+TEST_F(DbTest, IndexColumnMissingFromTheColumnListGetsNoOffsetSizeOrType) {
+  // The column list comes from the connection's current database, SHOW INDEX names the
+  // database the connection was made with: after an application's USE the two differ.
+  const std::string other_db = test_db_settings().database + "_outra";
+  create_table("outra_definicao", "x CHAR(2), h INT, KEY por_h (h), KEY por_x (x)");
+  ASSERT_TRUE(sql.exec("CREATE DATABASE IF NOT EXISTS " + other_db));
+  ASSERT_TRUE(sql.exec("DROP TABLE IF EXISTS " + other_db + ".outra_definicao"));
+  ASSERT_TRUE(sql.exec("CREATE TABLE " + other_db + ".outra_definicao (x CHAR(2))"));
+  create_table("conecta", "c CHAR(1)");
+  TabrelayFile connects(test_db_file_name("conecta"), 1);
+  connects.open(0x02);
+  ASSERT_EQ(connects.status(), "00") << tabrelay_message();
+  std::string use = "USE " + other_db;
+  MYSQL_RES* none = nullptr;
+  rts::call("MysqlQuery", use.data(), &none);
+  ASSERT_EQ(state().status, status::kOk) << tabrelay_message();
+
+  TabrelayFile file(test_db_file_name("outra_definicao"), 2);
+  file.open(0x02);
+  ASSERT_EQ(file.status(), "00") << tabrelay_message();
+  ASSERT_EQ(descriptor_of(file)->column_count(), 1u);
+  expect_key_map(*descriptor_of(file)->key_map(),
+                 {{1, "por_h", 1, "h", 0, 0, '0'}, {2, "por_x", 1, "x", 1, 2, '0'}});
+  sql.exec("DROP DATABASE " + other_db);
+}
+
 TEST_F(DbTest, OpenOfAnOpenFcdAnswersAlreadyOpenAndChangesNothing) {
   create_table("duas_vezes", "x CHAR(2)");
   TabrelayFile file(test_db_file_name("duas_vezes"), 2);
@@ -164,6 +206,26 @@ TEST_F(DbTest, OpenOfAnOpenFcdAnswersAlreadyOpenAndChangesNothing) {
   EXPECT_EQ(file.fcd().file_handle(), handle);
   EXPECT_EQ(file.fcd().open_mode(), 0x02);
   EXPECT_EQ(descriptor_of(file)->open_count(), 1);
+}
+
+TEST_F(DbTest, OpenOfAnOpenFcdMarkedClosedByTheCallerLeavesItClosedToRecordOperations) {
+  create_table("fechada", "x CHAR(2), PRIMARY KEY (x)");
+  ASSERT_TRUE(sql.exec("INSERT INTO fechada VALUES ('aa')"));
+  TabrelayFile file(test_db_file_name("fechada"), 2);
+  file.open(0x02);
+  ASSERT_EQ(file.status(), "00");
+  file.fcd().set_open_mode(kOpenModeClosed);  // as the file class does before every OPEN
+  file.open(0x02);
+  EXPECT_EQ(file.status(), "00");
+  EXPECT_EQ(tabrelay_message(), "Arquivo j\xE1 aberto");
+  EXPECT_EQ(file.fcd().open_mode(), kOpenModeClosed);
+  // START, READ, WRITE, REWRITE, DELETE
+  for (uint8_t code : {0xEB, 0xF5, 0xF6, 0xF3, 0xF4, 0xF7}) {
+    std::copy_n("aa", 2, file.record.begin());
+    file.call(code);
+    EXPECT_EQ(file.status(), extended(2)) << int(code);
+  }
+  EXPECT_EQ(sql.value("SELECT COUNT(*) FROM fechada"), "1");
 }
 
 TEST_F(DbTest, MissingTableGives9_004) {
@@ -190,6 +252,8 @@ TEST_F(DbTest, FailingShowIndexGives95AndIsLogged) {
   EXPECT_NE(log.find("You have an error in your SQL syntax"), std::string::npos);
   EXPECT_NE(log.find("SHOW INDEX FROM tab-hifen FROM " + test_db_settings().database + "\r\n"),
             std::string::npos);
+  // The log writer put CR LF over the statement's end in the command text.
+  EXPECT_EQ(tabrelay_command(), "SHOW INDEX FROM tab-hifen FROM " + test_db_settings().database + "\r\n");
 }
 
 struct AllocationFailure {
@@ -289,6 +353,35 @@ TEST_F(DbTest, LongTableNameIsRegisteredAndFoundAgain) {
   ASSERT_EQ(second.status(), "00");
   EXPECT_EQ(descriptor_of(second), descriptor_of(first));
   EXPECT_EQ(descriptor_of(first)->open_count(), 2);
+}
+
+TEST_F(DbTest, TableClosedAndOpenedAgainReadsItsDefinitionAgainIntoItsOldRegistryRecord) {
+  create_table("reaberta", "y CHAR(3)");
+  create_table("fica_aberta", "x CHAR(2)");
+  TabrelayFile first(test_db_file_name("reaberta"), 3), stays(test_db_file_name("fica_aberta"), 2);
+  for (TabrelayFile* f : {&first, &stays}) {
+    f->open(0x02);
+    ASSERT_EQ(f->status(), "00");
+  }
+  first.close();
+  ASSERT_EQ(first.status(), "00");
+  EXPECT_EQ(state().open_file_count, 1);
+
+  // The definition changes while no FCD has the table open.
+  ASSERT_TRUE(sql.exec("ALTER TABLE reaberta ADD w CHAR(4)"));
+  const long long show_keys = server_counter("Com_show_keys");
+  TabrelayFile again(test_db_file_name("reaberta"), 7);
+  again.open(0x02);
+  ASSERT_EQ(again.status(), "00") << tabrelay_message();
+  EXPECT_EQ(descriptor_of(again)->record_length(), 7u);
+  EXPECT_EQ(descriptor_of(again)->open_count(), 1);
+  EXPECT_EQ(server_counter("Com_show_keys"), show_keys + 1);
+  // Registered in the record it had (the first), not after the last one.
+  EXPECT_EQ(registry_position().current_offset, 1u);
+  EXPECT_EQ(registry_position().high_water, 1u + 38u);
+  EXPECT_EQ(state().open_file_count, 2);
+  again.close();
+  stays.close();
 }
 
 struct RefusedColumn {
@@ -423,17 +516,29 @@ TEST_F(DbTest, FirstOpenEmptiesTheExtraTextsALaterOpenLeavesThem) {
 
 namespace {
 
-TEST_F(DbTest, FirstByteOfTheOperationPlaysNoPart) {
-  create_table("primeiro_byte", "x CHAR(2)");
+// Each CLOSE code, x"83" included (no file class method sends it), after a READ NEXT; all
+// with x"00" as the operation code's first byte.
+class FirstByte : public DbTest, public ::testing::WithParamInterface<uint8_t> {};
+
+TEST_P(FirstByte, PlaysNoPart) {
+  create_table("primeiro_byte", "x CHAR(2), PRIMARY KEY (x)");
+  ASSERT_TRUE(sql.exec("INSERT INTO primeiro_byte VALUES ('bb'), ('aa')"));
   TabrelayFile file(test_db_file_name("primeiro_byte"), 2);
   file.operation[0] = 0x00;
   file.open(0x02);
   ASSERT_EQ(file.status(), "00");
   ASSERT_NE(file.fcd().file_handle(), nullptr);
-  file.call(0x80);  // x"00" x"80": a CLOSE
+  file.call(0xF5);  // x"00" x"F5": a READ NEXT
+  EXPECT_EQ(file.status(), "00");
+  EXPECT_EQ(file.record_text(), "aa");
+  file.call(GetParam());
   EXPECT_EQ(file.status(), "00");
   EXPECT_EQ(file.fcd().file_handle(), nullptr);
   EXPECT_EQ(file.fcd().open_mode(), kOpenModeClosed);
+  EXPECT_EQ(file.fcd().ownership(), 0x00);  // the last FCD on the table closed
 }
+
+INSTANTIATE_TEST_SUITE_P(CloseCodes, FirstByte,
+                         ::testing::Values(0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86));
 
 }  // namespace

@@ -18,6 +18,12 @@ namespace {
 using namespace tabrelay;
 using Bytes = std::vector<unsigned char>;
 
+// The key value text up to its NUL.
+std::string key_value_text() {
+  const char* key = value_areas().key_value_text;
+  return std::string(key, strnlen(key, kKeyValueTextSize));
+}
+
 // Columns in record order, with their place in the record (from 1) and size.
 struct Field {
   size_t offset, size;
@@ -28,7 +34,7 @@ constexpr size_t kRecordLength = 312;
 constexpr const char* kColumns =
     "k1 CHAR(2) NOT NULL, k2 INT NOT NULL, c CHAR(10), v VARCHAR(10), t TINYTEXT, d DATE, "
     "si INT, ui INT UNSIGNED, sd DECIMAL(10,2), ud DECIMAL(10,2) UNSIGNED, sm SMALLINT, "
-    "PRIMARY KEY (k1, k2)";
+    "PRIMARY KEY (k1, k2), INDEX por_c (c)";
 
 class ValuesTest : public DbTest {
  protected:
@@ -75,10 +81,6 @@ class ValuesTest : public DbTest {
   }
   void set_field(Field f, const std::string& value) {
     set_field(f, Bytes(value.begin(), value.end()));
-  }
-  static std::string key_value_text() {
-    const char* key = value_areas().key_value_text;
-    return std::string(key, strnlen(key, kKeyValueTextSize));
   }
   // The SQL value text of column `column` (from 1).
   static std::string sql_value(uint32_t column) {
@@ -147,6 +149,26 @@ TEST_F(ValuesTest, LongTextIsCutToTheField) {
   EXPECT_EQ(field(kText), text_bytes(std::string(255, 'z')));
 }
 
+// A decimal text becomes the value times 10 to the power of the column's decimals (2 here):
+// a shorter fraction is padded with zeros, a longer one cut, a text without a point gets them.
+TEST_F(ValuesTest, DecimalTextIsRescaledToTheColumnsDecimals) {
+  const struct {
+    const char* literal;
+    Bytes field;
+  } cases[] = {{"123.45", {0, 0, 0, 0x12, 0x34, 0x5C}},
+               {"-123.4", {0, 0, 0, 0x12, 0x34, 0x0D}},
+               {"5", {0, 0, 0, 0, 0x50, 0x0C}},
+               {"1.239", {0, 0, 0, 0, 0x12, 0x3C}},
+               {"-0.05", {0, 0, 0, 0, 0, 0x5D}}};
+  for (const auto& c : cases) {
+    query(std::string("SELECT k1, k2, c, v, t, d, si, ui, ") + c.literal +
+          ", ud, sm FROM valores WHERE k1 = 'AB'");
+    RowToRecord(next_row());
+    EXPECT_EQ(field(kDec), c.field) << c.literal;
+    ReleaseResultSet();
+  }
+}
+
 TEST_F(ValuesTest, MissingLengthsGive91AndLeaveTheRecord) {
   query("SELECT * FROM valores ORDER BY k1");
   const Bytes before(file.record.begin(), file.record.end());
@@ -161,12 +183,26 @@ TEST_F(ValuesTest, MissingLengthsGive91AndLeaveTheRecord) {
   EXPECT_EQ(Bytes(file.record.begin(), file.record.end()), before);
 }
 
+// The client's mysql_free_result, counted.
+decltype(&::mysql_free_result) real_free_result = nullptr;
+int frees = 0;
+void counted_free_result(MYSQL_RES* result) {
+  ++frees;
+  real_free_result(result);
+}
+
 TEST_F(ValuesTest, ReleaseResultSetFreesOnceAndForgets) {
   query("SELECT * FROM valores");
+  TabrelayState& s = state();
+  real_free_result = s.mysql.free_result;
+  s.mysql.free_result = counted_free_result;
+  frees = 0;
   ReleaseResultSet();
-  EXPECT_EQ(state().context.result_set, nullptr);
+  EXPECT_EQ(s.context.result_set, nullptr);
   ReleaseResultSet();
-  EXPECT_EQ(state().context.result_set, nullptr);
+  EXPECT_EQ(s.context.result_set, nullptr);
+  s.mysql.free_result = real_free_result;
+  EXPECT_EQ(frees, 1);
 }
 
 TEST_F(ValuesTest, TextFieldsAreTrimmedAndEscaped) {
@@ -185,6 +221,8 @@ TEST_F(ValuesTest, TextFieldsAreTrimmedAndEscaped) {
   EXPECT_EQ(sql_value(5), "it\\'s  ");
   set_field(kText, std::string(255, ' '));
   EXPECT_EQ(sql_value(5), std::string(255, ' '));
+  set_field(kText, '\0' + std::string(254, ' '));
+  EXPECT_EQ(sql_value(5), "");
 }
 
 TEST_F(ValuesTest, NumberAndDateFieldsGiveSignedDigitsAndDates) {
@@ -201,28 +239,42 @@ TEST_F(ValuesTest, NumberAndDateFieldsGiveSignedDigitsAndDates) {
   EXPECT_EQ(sql_value(10), "0");
   set_field(kDec, Bytes{0, 0, 0, 0, 0xAB, 0x5C});
   EXPECT_EQ(sql_value(9), "0");
+  // A 3-byte signed binary field of 6 digits.
+  set_field(kSmall, Bytes{0xFF, 0xFF, 0xFF});
+  EXPECT_EQ(sql_value(11), "-000001");
   set_field(kDate, Bytes{0x02, 0x01, 0x30, 0x11, 0x5C});
   EXPECT_EQ(sql_value(6), "2013-01-15");
   set_field(kDate, Bytes{0, 0, 0, 0, 0x0C});
   EXPECT_EQ(sql_value(6), "0000-00-00");
   set_field(kDate, std::string(5, ' '));
   EXPECT_EQ(sql_value(6), "0202-02-02");
+  // A date carries no sign; a digit nibble above 9 would put a stray character into the
+  // statement, so such a date is sent as the zero date.
+  set_field(kDate, Bytes{0x02, 0x01, 0x30, 0x11, 0x5D});
+  EXPECT_EQ(sql_value(6), "2013-01-15");
+  set_field(kDate, Bytes{0x02, 0x01, 0x3A, 0x11, 0x5C});
+  EXPECT_EQ(sql_value(6), "0000-00-00");
 }
 
 TEST_F(ValuesTest, KeyColumnConvertsThatColumnOnly) {
   set_field(kK1, std::string("X'"));
   set_field(kK2, Bytes{0x2A, 0, 0, 0, 0});
+  set_field(kChar, std::string("third     "));
   const KeyMap& keys = *state().context.key_map;
-  ASSERT_EQ(keys.entry_count(), 2);
+  ASSERT_EQ(keys.entry_count(), 3);
   KeyColumnToSqlValue(keys.entries()[1]);
   EXPECT_EQ(value_areas().value_text, std::string("+00000000042"));
   EXPECT_EQ(std::string(value_areas().current_column.name(), 3), std::string("k2\0", 3));
   KeyColumnToSqlValue(keys.entries()[0]);
   EXPECT_EQ(value_areas().value_text, std::string("X\\'"));
+  // The index on the third column: that column's value, and the current column stays on it.
+  KeyColumnToSqlValue(keys.entries()[2]);
+  EXPECT_EQ(value_areas().value_text, std::string("third"));
+  EXPECT_EQ(std::string(value_areas().current_column.name(), 2), std::string("c\0", 2));
 }
 
 // One row of a fresh table read into the record of a file opened on it.
-class KeyTextTest : public DbTest {
+class OneRowTest : public DbTest {
  protected:
   std::unique_ptr<TabrelayFile> file;
 
@@ -247,14 +299,39 @@ class KeyTextTest : public DbTest {
   }
 };
 
-TEST_F(KeyTextTest, KeyValueTextKeepsItsFirst256Characters) {
+TEST_F(OneRowTest, KeyValueTextKeepsItsFirst256Characters) {
   read_only_row("chaves", "a VARCHAR(200), b VARCHAR(100), PRIMARY KEY (a, b)",
                 "REPEAT('a', 200), REPEAT('b', 100)", 300);
   EXPECT_EQ(std::string(value_areas().key_value_text, kKeyValueTextSize),
             std::string(200, 'a') + std::string(56, 'b'));
 }
 
-TEST_F(KeyTextTest, NullDateAndNoPrimaryKey) {
+// An empty text key column counts as spaces at its full size.
+TEST_F(OneRowTest, EmptyKeyColumnsCountAtTheirSize) {
+  read_only_row("vazias", "a CHAR(3) NOT NULL, b VARCHAR(2), n INT NOT NULL, PRIMARY KEY (a, n)",
+                "'', 'x', 7", 10);
+  EXPECT_EQ(key_value_text(), "   7");
+}
+
+// A 5-digit signed integer (3 bytes) and decimals without integer digits, both ways.
+TEST_F(OneRowTest, NarrowIntegerAndDecimalsWithoutIntegerDigits) {
+  read_only_row("estreita", "c SMALLINT(5), a DECIMAL(3,3), b DECIMAL(3,3) UNSIGNED",
+                "-3, -0.123, 0.5", 7);
+  EXPECT_EQ(Bytes(file->record.begin(), file->record.end()),
+            (Bytes{0xFD, 0xFF, 0xFF, 0x12, 0x3D, 0x50, 0x0C}));
+  const auto sql_value = [](uint32_t column) {
+    LoadColumnEntry(column);
+    FieldToSqlValue();
+    return std::string(value_areas().value_text);
+  };
+  EXPECT_EQ(sql_value(1), "-00003");
+  EXPECT_EQ(sql_value(2), "-.123");
+  EXPECT_EQ(sql_value(3), "+.500");
+  file->record[6] = 0x0D;  // a negative sign in the unsigned field
+  EXPECT_EQ(sql_value(3), "0.");
+}
+
+TEST_F(OneRowTest, NullDateAndNoPrimaryKey) {
   std::memset(value_areas().key_value_text, 'K', kKeyValueTextSize);
   read_only_row("semprima", "d DATE, c CHAR(2)", "NULL, 'xy'", 7);
   // A NULL date gives a packed zero; without a primary key the key value text is empty.

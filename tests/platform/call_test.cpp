@@ -66,3 +66,11 @@ TEST(CallByName, ANameBufferThatChangesIsLookedUpAgain) {
   std::strcpy(name, "PLATFORM_ECHO_ENTRY");
   EXPECT_EQ(rts_call(name, sizeof name, 2, argv), 506);
 }
+
+TEST(CallByName, ALibrarysOtherEntriesAreFoundOnceItIsLoaded) {
+  // JustLeft is an entry of libkitbag.so, which nothing in this program has loaded yet.
+  EXPECT_EQ(rts_locate("JustLeft", 8), rts_unresolved());
+  ASSERT_NE(rts_locate("KITBAG", 6), rts_unresolved());
+  EXPECT_NE(rts_locate("JUSTLEFT", 8), rts_unresolved());
+  EXPECT_EQ(rts_locate("justleft", 8), rts_locate("JustLeft", 8));
+}
