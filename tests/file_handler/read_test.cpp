@@ -241,14 +241,11 @@ TEST_F(RecordTest, MissingColumnLengthsGive91AndTheLockStepStillRuns) {
 // The connection is lost for good: the server ends the session and the account is gone, so
 // the client cannot make it again. Only a READ that sends a statement notices.
 TEST_F(RecordTest, LostConnectionDuringRead) {
-  const std::string accounts = create_account("perdida", "senha");
-  TabrelayFile& f = file_as("perdida", "senha", "chave2", 16);
-  f.open(0x02);
-  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  TabrelayFile& f = open_losable("chave2", 16);
   set_chave2(f, "P", "A");
   f.call(0xEB);
   EXPECT_EQ(walk(f, 0xF5, 1), (Keys{"P,A"}));
-  lose_connection("perdida", accounts);
+  lose_connection();
 
   // The held result set needs no statement.
   EXPECT_EQ(walk(f, 0xF5, 1), (Keys{"P,X"}));

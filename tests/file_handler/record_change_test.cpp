@@ -204,11 +204,8 @@ TEST_F(RecordTest, OverlongInsertIsRefusedWithNothingInserted) {
 // The connection is gone for good before the statement: 9/201 with its message, and the
 // table as it was. REWRITE keeps 9/201: after a failed statement the row count is not below 1.
 TEST_F(RecordTest, LostConnectionBeforeTheStatement) {
-  const std::string accounts = create_account("perdida", "senha");
-  TabrelayFile& f = file_as("perdida", "senha", "conta", 15);
-  f.open(0x02);
-  ASSERT_EQ(f.status(), "00") << tabrelay_message();
-  lose_connection("perdida", accounts);
+  TabrelayFile& f = open_losable("conta", 15);
+  lose_connection();
   for (uint8_t code : {0xF3, 0xF4, 0xF7}) {
     set_conta(f, code == 0xF3 ? 2 : 1, "mudado");
     f.call(code);

@@ -107,14 +107,23 @@ class RecordTest : public ::testing::Test {
         record_length));
     return *files.back();
   }
-  // Ends the sessions of `user`'s accounts for good: the accounts are dropped first, so the
-  // client cannot connect again.
-  void lose_connection(const std::string& user, const std::string& accounts) {
+  // A file on `table`, opened I-O through an account of its own whose connection
+  // lose_connection() can end.
+  TabrelayFile& open_losable(const std::string& table, size_t record_length) {
+    losable_accounts_ = create_account("perdida", "senha");
+    TabrelayFile& f = file_as("perdida", "senha", table, record_length);
+    f.open(0x02);
+    EXPECT_EQ(f.status(), "00") << tabrelay_message();
+    return f;
+  }
+  // Ends that file's session for good: its accounts are dropped first, so the client cannot
+  // connect again.
+  void lose_connection() {
     const std::string session =
-        "SELECT ID FROM information_schema.processlist WHERE user = '" + user + "'";
+        "SELECT ID FROM information_schema.processlist WHERE user = 'perdida'";
     const auto id = other.value(session);
     ASSERT_TRUE(id.has_value());
-    ASSERT_TRUE(other.exec("DROP USER " + accounts));
+    ASSERT_TRUE(other.exec("DROP USER " + losable_accounts_));
     ASSERT_TRUE(other.exec("KILL " + *id));
     for (int i = 0; i < 50 && other.value(session).has_value(); ++i) usleep(20000);
   }
@@ -133,4 +142,7 @@ class RecordTest : public ::testing::Test {
   WorkFolder folder;
   SqlSession other;
   std::vector<std::unique_ptr<TabrelayFile>> files;
+
+ private:
+  std::string losable_accounts_;
 };

@@ -100,14 +100,11 @@ TEST_F(RecordTest, NextOpenConnectsFromItsOwnName) {
 // after closing the connection then finds the client's last error (the refused reconnect)
 // and reports it as 9/200 with its text.
 TEST_F(RecordTest, CloseCompletesWhenTheLockCannotBeReleased) {
-  const std::string accounts = create_account("perdida", "senha");
-  TabrelayFile& f = file_as("perdida", "senha", "chave2", 16);
-  f.open(0x02);
-  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  TabrelayFile& f = open_losable("chave2", 16);
   set_chave2(f, "P", "X");
   f.call(0xDA);
   ASSERT_EQ(f.status(), "00");
-  lose_connection("perdida", accounts);
+  lose_connection();
   f.close();
   EXPECT_EQ(f.status(), kStatusSqlError);
   EXPECT_NE(tabrelay_message().find("Access denied"), std::string::npos) << tabrelay_message();
