@@ -21,6 +21,7 @@ using Keys = std::vector<std::string>;
 
 // A START, a walk past the last row in one direction ("10", then "23": no result set, the
 // direction kept), then a walk the other way, which positions again from the record area.
+// A walk sends a statement only where it positions.
 // Every walk starts from the key a, b in the record area.
 struct WalkCase {
   const char* label;
@@ -29,6 +30,7 @@ struct WalkCase {
   uint8_t start_code;  // 0: none
   uint8_t read_code;
   Keys keys;
+  size_t sent;  // statements sent during that walk
   uint8_t back_code;
   Keys back_keys;
 };
@@ -42,23 +44,29 @@ TEST_P(ReadWalk, PastTheEndThenBack) {
   TabrelayFile& f = open_chave2();
   set_chave2(f, c.a, c.b);
   if (c.start_code) f.call(c.start_code);
+  log_statements();
   EXPECT_EQ(walk(f, c.read_code, 5), c.keys);
+  EXPECT_EQ(statements_sent().size(), c.sent);
   EXPECT_EQ(walk(f, c.back_code, 2), c.back_keys);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Walks, ReadWalk,
     ::testing::Values(
-        WalkCase{"NextPastTheEnd", "P", "X", 0xEB, 0xF5, {"P,X", "P,Z", "Q,A", "10", "23"},
+        WalkCase{"NextPastTheEnd", "P", "X", 0xEB,
+                 0xF5, {"P,X", "P,Z", "Q,A", "10", "23"}, 0,
                  0xF9, {"Q,A", "P,Z"}},
-        WalkCase{"PreviousPastTheStart", "P", "X", 0xFF, 0xF9, {"P,X", "P,A", "A,X", "10", "23"},
+        WalkCase{"PreviousPastTheStart", "P", "X", 0xFF,
+                 0xF9, {"P,X", "P,A", "A,X", "10", "23"}, 0,
                  0xF5, {"A,X", "P,A"}},
         // x"F1" after a forward START positions again with x"FF" and walks backwards.
-        WalkCase{"ReadPositionAfterForwardStart", "P", "X", 0xEB, 0xF1, {"P,X", "P,A", "A,X", "10", "23"},
+        WalkCase{"ReadPositionAfterForwardStart", "P", "X", 0xEB,
+                 0xF1, {"P,X", "P,A", "A,X", "10", "23"}, 1,
                  0xD9, {"A,X", "P,A"}},
         // READ NEXT positions beyond the last key: the positioning's "23" ends the READ and
         // its empty result set is kept, so the next READ NEXT meets its end ("10").
-        WalkCase{"NextBeyondTheLastKey", "Q", "B", 0, 0xF5, {"23", "10", "23", "23", "23"},
+        WalkCase{"NextBeyondTheLastKey", "Q", "B", 0,
+                 0xF5, {"23", "10", "23", "23", "23"}, 1,
                  0xF9, {"Q,A", "P,Z"}}));
 
 TEST_F(RecordTest, ChangingDirectionReturnsTheCurrentRecordFirst) {

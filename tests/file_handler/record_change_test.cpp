@@ -81,16 +81,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecordTest, InputModesRefuseChangesAndSendNothing) {
   TabrelayFile& f = open_conta(0x00);
-  const std::string before = tabrelay_command();
+  log_statements();
   for (uint8_t mode : {0x00, 0x04, 0x08}) {
     f.fcd().set_open_mode(mode);
     for (uint8_t code : {0xF3, 0xF4, 0xF7}) {
       set_conta(f, 1, "mudado");
       f.call(code);
       EXPECT_EQ(f.status(), "48") << int(mode) << "/" << int(code);
-      EXPECT_EQ(tabrelay_command(), before);
     }
   }
+  EXPECT_EQ(statements_sent(), std::vector<std::string>{});
   EXPECT_EQ(other.rows("SELECT id, nome FROM conta ORDER BY id"), (Rows{{"1", "um"}, {"3", "tres"}}));
   f.fcd().set_open_mode(tabrelay::kOpenModeClosed);
   f.call(0xF3);
@@ -137,9 +137,14 @@ TEST_F(RecordTest, ChangeReleasesAHeldLockAndKeepsItsStatus) {
   set_chave2(f, "P", "X");
   f.call(0xDA);
   ASSERT_FALSE(free_on_server(lock_of("PX")));
+  log_statements();
   f.call(0xF3);  // the row exists
   EXPECT_EQ(f.status(), "22");
   EXPECT_TRUE(free_on_server(lock_of("PX")));
+  EXPECT_EQ(statements_sent(), (std::vector<std::string>{
+                                   "INSERT INTO `chave2`  VALUES ('P','X','px')",
+                                   "SELECT IS_FREE_LOCK('" + lock_of("PX") + "')",
+                                   "SELECT RELEASE_LOCK('" + lock_of("PX") + "')"}));
   f.call(0xDA);
   set_chave2(f, "P", "Y");
   f.call(0xF4);

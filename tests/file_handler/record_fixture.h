@@ -51,6 +51,24 @@ class RecordTest : public ::testing::Test {
   void TearDown() override {
     for (auto& f : files)
       if (f->fcd().file_handle() != nullptr) f->close();
+    if (logging_) other.exec("SET GLOBAL general_log = 0");
+  }
+
+  // The statements that every connection but the other user's sends from now on are kept in
+  // the server's general log; statements_sent() returns those sent since the last call.
+  void log_statements() {
+    ASSERT_TRUE(other.exec("SET GLOBAL log_output = 'TABLE'"));
+    ASSERT_TRUE(other.exec("SET GLOBAL general_log = 1"));
+    logging_ = true;
+    statements_sent();
+  }
+  std::vector<std::string> statements_sent() {
+    std::vector<std::string> out;
+    for (auto& r : other.rows("SELECT argument FROM mysql.general_log WHERE command_type = 'Query'"
+                              " AND thread_id <> CONNECTION_ID()"))
+      out.push_back(r[0]);
+    other.exec("TRUNCATE mysql.general_log");
+    return out;
   }
 
   // A file on `table` of the test database, opened with `mode` (I-O by default).
@@ -145,4 +163,5 @@ class RecordTest : public ::testing::Test {
 
  private:
   std::string losable_accounts_;
+  bool logging_ = false;
 };

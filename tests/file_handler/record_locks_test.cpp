@@ -68,10 +68,18 @@ TEST_F(RecordTest, MovingALockAlongThreeRecordsFreesEachPreviousOne) {
   TabrelayFile& f = open_chave2();
   set_chave2(f, "P", "A");
   f.call(0xEB);
+  log_statements();
   std::string previous;
   for (const char* key : {"PA", "PX", "PZ"}) {
     f.call(0xD8);
     ASSERT_EQ(f.status(), "00");
+    std::vector<std::string> expected;
+    if (!previous.empty())
+      expected = {"SELECT IS_FREE_LOCK('" + lock_of(previous) + "')",
+                  "SELECT RELEASE_LOCK('" + lock_of(previous) + "')"};
+    expected.push_back("SELECT IS_FREE_LOCK('" + lock_of(key) + "')");
+    expected.push_back("SELECT GET_LOCK('" + lock_of(key) + "',1000)");
+    EXPECT_EQ(statements_sent(), expected) << key;
     EXPECT_FALSE(free_on_server(lock_of(key))) << key;
     if (!previous.empty()) {
       EXPECT_TRUE(free_on_server(lock_of(previous))) << previous;
@@ -91,11 +99,14 @@ TEST_F(RecordTest, RereadingTheLockedRecordSendsNothing) {
   set_chave2(f, "P", "X");
   f.call(0xDA);
   ASSERT_EQ(f.status(), "00");
+  log_statements();
   f.call(0xDA);
   EXPECT_EQ(f.status(), "00");
-  EXPECT_EQ(tabrelay_command(),  // the positioning's SELECT was the last statement
-            "SELECT * FROM chave2 USE INDEX(`PRIMARY`) WHERE (`a`, `b`) = ('P', 'X')"
-            " ORDER BY  `a` ASC,`b` ASC LIMIT 1");
+  const std::string condition = " USE INDEX(`PRIMARY`) WHERE (`a`, `b`) = ('P', 'X')";
+  EXPECT_EQ(statements_sent(),  // the positioning alone
+            (std::vector<std::string>{
+                "SELECT COUNT(*) FROM chave2" + condition,
+                "SELECT * FROM chave2" + condition + " ORDER BY  `a` ASC,`b` ASC LIMIT 1"}));
   EXPECT_FALSE(free_on_server(lock_of("PX")));
 }
 
@@ -117,16 +128,19 @@ TEST_F(RecordTest, UnlockWithAndWithoutALock) {
   TabrelayFile& f = open_chave2();
   set_chave2(f, "P", "X");
   f.call(0xF6);
-  const std::string before = tabrelay_command();
+  log_statements();
   f.call(0x0E);
   EXPECT_EQ(f.status(), "00");
-  EXPECT_EQ(tabrelay_command(), before);  // nothing sent
+  EXPECT_EQ(statements_sent(), std::vector<std::string>{});
   f.call(0xDA);
   ASSERT_FALSE(free_on_server(lock_of("PX")));
+  statements_sent();
   f.call(0x0F);
   EXPECT_EQ(f.status(), "00");
   EXPECT_TRUE(free_on_server(lock_of("PX")));
-  EXPECT_EQ(tabrelay_command(), "SELECT RELEASE_LOCK('" + lock_of("PX") + "')");
+  EXPECT_EQ(statements_sent(), (std::vector<std::string>{
+                                   "SELECT IS_FREE_LOCK('" + lock_of("PX") + "')",
+                                   "SELECT RELEASE_LOCK('" + lock_of("PX") + "')"}));
 }
 
 TEST_F(RecordTest, ALockTheServerDroppedIsForgottenWithoutARelease) {
@@ -141,11 +155,13 @@ TEST_F(RecordTest, ALockTheServerDroppedIsForgottenWithoutARelease) {
   rts::call("MysqlQuery", statement, &result);
   ASSERT_NE(result, nullptr);
   tabrelay::state().mysql.free_result(result);
+  log_statements();
   f.call(0x0E);
   EXPECT_EQ(f.status(), "00");
-  EXPECT_EQ(tabrelay_command(), "SELECT IS_FREE_LOCK('" + lock_of("PX") + "')");
+  EXPECT_EQ(statements_sent(),
+            std::vector<std::string>{"SELECT IS_FREE_LOCK('" + lock_of("PX") + "')"});
   f.call(0x0E);  // no lock held any more: nothing sent
-  EXPECT_EQ(tabrelay_command(), "SELECT IS_FREE_LOCK('" + lock_of("PX") + "')");
+  EXPECT_EQ(statements_sent(), std::vector<std::string>{});
 }
 
 

@@ -17,6 +17,7 @@ struct StartCase {
   std::string status;
   std::string message;
   std::string command;
+  size_t sent;                // statements sent: the probe and the SELECT, or one of them
   uint8_t read_code;          // the READ that follows
   std::string first_read;     // its record's key, or its status when no row
 };
@@ -29,10 +30,12 @@ TEST_P(StartRelation, SendsTheStatementAndPositions) {
   const StartCase& c = GetParam();
   TabrelayFile& f = open_chave2();
   set_chave2(f, c.a, c.b);
+  log_statements();
   f.call(c.code);
   EXPECT_EQ(f.status(), c.status);
   EXPECT_EQ(tabrelay_message(), c.message);
   EXPECT_EQ(tabrelay_command(), c.command);
+  EXPECT_EQ(statements_sent().size(), c.sent);
   f.call(c.read_code);
   EXPECT_EQ(f.status() == "00" ? chave2_key(f) : f.status(), c.first_read);
 }
@@ -44,23 +47,23 @@ INSTANTIATE_TEST_SUITE_P(
     Relations, StartRelation,
     ::testing::Values(
         StartCase{"EqualE8", 0xE8, "P", "X", "00", "",
-                  kIndexed + std::string("(`a`, `b`) = ('P', 'X')") + kAscending, 0xF5, "P,X"},
+                  kIndexed + std::string("(`a`, `b`) = ('P', 'X')") + kAscending, 2, 0xF5, "P,X"},
         StartCase{"EqualE9", 0xE9, "P", "X", "00", "",
-                  kIndexed + std::string("(`a`, `b`) = ('P', 'X')") + kAscending, 0xF5, "P,X"},
+                  kIndexed + std::string("(`a`, `b`) = ('P', 'X')") + kAscending, 2, 0xF5, "P,X"},
         StartCase{"EqualMissing", 0xE9, "P", "Y", "23", kNotFoundMessage,
                   "SELECT COUNT(*) FROM chave2 USE INDEX(`PRIMARY`) WHERE (`a`, `b`) = ('P', 'Y')",
-                  0xF5, "P,Z"},
+                  1, 0xF5, "P,Z"},
         StartCase{"Greater", 0xEA, "P", "X", "00", "",
-                  kIndexed + std::string("(`a`, `b`) > ('P', 'X')") + kAscending, 0xF5, "P,Z"},
+                  kIndexed + std::string("(`a`, `b`) > ('P', 'X')") + kAscending, 1, 0xF5, "P,Z"},
         StartCase{"NotLess", 0xEB, "P", "X", "00", "",
-                  kIndexed + std::string("(`a`, `b`) >= ('P', 'X')") + kAscending, 0xF5, "P,X"},
+                  kIndexed + std::string("(`a`, `b`) >= ('P', 'X')") + kAscending, 1, 0xF5, "P,X"},
         StartCase{"Less", 0xFE, "P", "X", "00", "",
-                  kIndexed + std::string("(`a`, `b`) < ('P', 'X')") + kDescending, 0xF9, "P,A"},
+                  kIndexed + std::string("(`a`, `b`) < ('P', 'X')") + kDescending, 1, 0xF9, "P,A"},
         StartCase{"NotGreater", 0xFF, "P", "X", "00", "",
-                  kIndexed + std::string("(`a`, `b`) <= ('P', 'X')") + kDescending, 0xF9, "P,X"},
+                  kIndexed + std::string("(`a`, `b`) <= ('P', 'X')") + kDescending, 1, 0xF9, "P,X"},
         // Beyond the last key: "23" with the empty result set kept, so READ NEXT says "10".
         StartCase{"GreaterBeyondEnd", 0xEA, "Q", "A", "23", "",
-                  kIndexed + std::string("(`a`, `b`) > ('Q', 'A')") + kAscending, 0xF5, "10"}));
+                  kIndexed + std::string("(`a`, `b`) > ('Q', 'A')") + kAscending, 1, 0xF5, "10"}));
 
 TEST_F(RecordTest, KeyIdOneUsesTheSecondIndexListed) {
   TabrelayFile& f = open_chave2();

@@ -53,10 +53,13 @@ TEST_F(RecordTest, CloseReleasesTheLockOnTheServer) {
   set_chave2(f, "P", "X");
   f.call(0xDA);
   ASSERT_FALSE(free_on_server(lock_of("PX")));
+  log_statements();
   f.close();
   EXPECT_EQ(f.status(), "00");
   EXPECT_TRUE(free_on_server(lock_of("PX")));
-  EXPECT_EQ(tabrelay_command(), "SELECT RELEASE_LOCK('" + lock_of("PX") + "')");
+  EXPECT_EQ(statements_sent(), (std::vector<std::string>{
+                                   "SELECT IS_FREE_LOCK('" + lock_of("PX") + "')",
+                                   "SELECT RELEASE_LOCK('" + lock_of("PX") + "')"}));
   EXPECT_EQ(tabrelay_message(), "");  // the lock statements' error check
   keeps_connection.close();
 }
