@@ -119,6 +119,17 @@ TEST_F(RecordTest, EqualColumnMaskAddsAnEqualityTestForOneStart) {
   set_chave2(f, "P", "X");
   f.call(0xEB);
   EXPECT_EQ(tabrelay_command(), kIndexed + std::string("(`a`, `b`) >= ('P', 'X')") + kAscending);
+  // It serves the positioning that a READ runs as well.
+  rts::call("IgualaCmp", &mask);
+  set_chave2(f, "P", "X");
+  f.call(0xF9);
+  EXPECT_EQ(tabrelay_command(), kIndexed + std::string("(`a`, `b`) <= ('P', 'X') AND `a` = 'P'") +
+                                    kDescending);
+  for (const char* key : {"P,X", "P,A"}) {
+    EXPECT_EQ(chave2_key(f), key);
+    f.call(0xF9);
+  }
+  EXPECT_EQ(f.status(), "10");
 }
 
 // A key id beyond the table's keys: empty lists, which the server refuses. An equal relation
