@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -113,6 +114,10 @@ pid_t start_lock_holder(const char* self, const char* settings, const char* code
     close(to_child[1]);
     close(from_child[0]);
     execl(self, self, "--hold-lock", settings, code, static_cast<char*>(nullptr));
+    // A host that runs this i386 program through an emulator runs its copy through it too.
+    if (errno == ENOEXEC)
+      execlp("qemu-i386", "qemu-i386", "-L", "/", self, "--hold-lock", settings, code,
+             static_cast<char*>(nullptr));
     _exit(127);
   }
   close(to_child[0]);

@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <regex>
 
+#include "child_process.h"
 #include "sql_shell.h"
 #include "test_db.h"
 
 namespace {
 
-std::string demo_program() { return std::string(std::getenv("TEST_BIN_DIR")) + "/demo"; }
+std::string demo_program() {
+  return program_command(std::string(std::getenv("TEST_BIN_DIR")) + "/demo");
+}
 std::string settings_file() { return std::getenv("TEST_DB_SETTINGS"); }
 
 TEST(DemoTranscript, ShowsEveryStepWithItsStatusAndStatement) {

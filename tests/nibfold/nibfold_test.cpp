@@ -270,7 +270,7 @@ TEST(Nibfold, AnUnreadableCurrentFolderEndsTheRunWithItsMessage) {
   const std::string folder = tree / "gone", program = nibfold_program();
   auto child = ChildProcess::start_function([&] {
     if (chdir(folder.c_str()) == 0 && rmdir(folder.c_str()) == 0)
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      exec_program(program);
   });
   EXPECT_EQ(child->finish(), 0);
   EXPECT_EQ(child->output(), "  \nLendo pasta atual \n");

@@ -55,6 +55,18 @@ void fork_with_pipes(const std::function<void()>& body, pid_t& pid, int& input, 
 
 }  // namespace
 
+void exec_program(const std::string& program) {
+  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  // A host that cannot run the program's machine code runs it through the emulator.
+  if (errno == ENOEXEC)
+    execlp("qemu-i386", "qemu-i386", "-L", "/", program.c_str(), static_cast<char*>(nullptr));
+}
+
+std::string program_command(const std::string& program) {
+  const std::string emulator = TEST_EMULATOR;
+  return emulator.empty() ? program : emulator + " " + program;
+}
+
 std::unique_ptr<ChildProcess> ChildProcess::start_program(const std::string& program,
                                                           const Options& options) {
   pid_t pid;
@@ -65,10 +77,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start_program(const std::string& pro
         if (options.unprivileged && geteuid() == 0) {
           if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
         }
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        // A host that cannot run the program's machine code runs it through the emulator.
-        if (errno == ENOEXEC)
-          execlp("qemu-i386", "qemu-i386", "-L", "/", program.c_str(), static_cast<char*>(nullptr));
+        exec_program(program);
       },
       pid, input, output);
   return std::unique_ptr<ChildProcess>(new ChildProcess(pid, input, output));

@@ -7,6 +7,14 @@
 #include <memory>
 #include <string>
 
+// Replaces this process with `program` (no arguments), through qemu-i386 when this host cannot
+// run it directly. Returns only when neither could be started (errno tells why).
+void exec_program(const std::string& program);
+
+// The shell words that run `program`: the program itself, or the emulator and the program on a
+// host that runs this build's programs through one.
+std::string program_command(const std::string& program);
+
 class ChildProcess {
  public:
   struct Options {
