@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -150,6 +151,10 @@ pid_t start_lock_holder(const char* self, const char* settings, const char* code
     close(to_child[1]);
     close(from_child[0]);
     execl(self, self, "--hold-lock", settings, code, static_cast<char*>(nullptr));
+    // A host that cannot run this program's machine code runs it through the emulator.
+    if (errno == ENOEXEC)
+      execlp("qemu-i386", "qemu-i386", "-L", "/", self, "--hold-lock", settings, code,
+             static_cast<char*>(nullptr));
     _exit(127);
   }
   close(to_child[0]);
@@ -256,8 +261,8 @@ int main(int argc, char** argv) {
           "   no SQL transaction exists, so nothing is sent and the rewrite stays");
   file.run("Commitall", record);
   file.run_keyed("Rollbackall", record, 0, "(key not read)");
-  demo::to_record(Customer{"000103", "", 0, 0}, record);
-  if (file.run_keyed("ReadRandom", record, 0, "code 000103") == "00") show(record);
+  demo::to_record(Customer{"", "CARLA MENDES", 0, 0}, record);
+  if (file.run_keyed("ReadRandom", record, 1, "name CARLA MENDES") == "00") show(record);
 
   heading("9. Write customer 000101 a second time: duplicate key");
   demo::to_record(Customer{"000101", "ANA PEREIRA (AGAIN)", 0, 20240101}, record);

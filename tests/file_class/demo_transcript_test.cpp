@@ -30,9 +30,15 @@ TEST(DemoTranscript, ShowsEveryStepWithItsStatusAndStatement) {
       // by name forwards, by code backwards
       R"(ANA PEREIRA[^\n]*\n[^\n]*ReadSeq[^\n]*\n[^\n]*\n +record: 000102 \| BRUNO[\s\S]*CARLA[\s\S]*DANIEL[^\n]*\n +ReadSeq +status 10)",
       R"(record: 000104[\s\S]*record: 000103[\s\S]*record: 000102[\s\S]*record: 000101[^\n]*\n +ReadPrevious +status 10)",
-      // rewrite, duplicate, lock held by the second process, close
+      // one found by name: START equal on the alternate key, then READ NEXT
+      R"(StartEqualKey key 1 name = BRUNO SOUZA +status 00 +done\n +SQL: SELECT \* FROM[^\n]*WHERE \(`nome`\) = \('BRUNO SOUZA'\)[^\n]*\n +ReadSeq +status 00 +done\n[^\n]*\n +record: 000102 \| BRUNO SOUZA)",
+      // rewrite; commit and rollback send nothing and the rewrite stays
       R"(RewriteRecord balance 12000\.00 +status 00 +done\n +SQL: UPDATE)",
       R"(record: 000103 \| CARLA MENDES +\| +12000\.00)",
+      R"(Commitall +status 00 +done\n +SQL: \(none sent\))",
+      R"(Rollbackall key 0 \(key not read\) +status 00 +done\n +SQL: \(none sent\))",
+      R"(ReadRandom key 1 name CARLA MENDES +status 00 +done\n +SQL: SELECT[^\n]*\n +record: 000103 \| CARLA MENDES +\| +12000\.00)",
+      // duplicate, lock held by the second process, close
       R"(WriteRecord 000101 +status 22 +duplicate key)",
       R"(second process \(pid \d+\): ReadRandomLock of customer 000104 -> locked 00)",
       R"(ReadRandomLock key 0 code 000104 +status 9/068 record locked by another user[\s\S]*message: Registro bloqueado)",
