@@ -60,6 +60,10 @@ inline std::string for_terminal(const std::string& cp1252) {
 
 class FolioFile {
  public:
+  // ABRE's file name parameter: 60 characters. A longer name would be cut, and a cut MySQL
+  // file name names another table.
+  static constexpr size_t kFileNameSize = 60;
+
   // `quiet` prints nothing (the second process of the lock demonstration).
   explicit FolioFile(bool quiet = false) : quiet_(quiet), object_(rts::oo::create("FOLIOBOX")) {}
   ~FolioFile() {
@@ -83,7 +87,7 @@ class FolioFile {
     parameters[1] = access;
     std::memcpy(parameters + 2, lock_digits, 3);
     parameters[11] = static_cast<char>(open_byte);
-    char file_name[60];
+    char file_name[kFileNameSize];
     text::put_padded(file_name, sizeof file_name, name);
     char status[2];
     rts::oo::send(object_, "ABRE", parameters, file_name, status);

@@ -1,11 +1,15 @@
 // The sample application: a C++ program standing in for a COBOL program that keeps its
 // customer file as a MariaDB table through FOLIOBOX objects. It writes customers, reads one
-// by key, lists them in key order forwards and backwards, rewrites one, shows a duplicate key
-// and a record locked by a second process, and closes the file, printing every step with its
-// file status and the SQL statement that TABRELAY sent.
+// by key, lists them in key order forwards and backwards, finds one by name, rewrites one,
+// commits and rolls back, shows a duplicate key and a record locked by a second process, and
+// closes the file, printing every step with its file status and the SQL statement that
+// TABRELAY sent.
 //
 //   demo SETTINGS              the transcript; SETTINGS holds host, port, user, password and
 //                              database lines (key=value), as scripts/testdb writes them
+//   demo --check-settings SETTINGS
+//                              only checks that the settings make a MySQL file name that
+//                              FOLIOBOX takes whole (exit 0), else says why (exit 2)
 //   demo --table-sql           prints the statements that (re)create the customer table
 //   demo --hold-lock SETTINGS CODE
 //                              the second process: locks customer CODE, says "locked" on
@@ -67,6 +71,39 @@ std::string file_name(const Settings& s, const std::string& password) {
          s.get("database") + "@" + kTable;
 }
 
+// Why the settings cannot be used, or "" when they can. The MySQL file name must reach
+// TABRELAY whole: ABRE takes 60 characters and a longer name would be cut (a 61-character
+// name loses the last letter of the table's name, a longer one more), and an "@" inside a
+// field would start another field. Either way the name would name another table, and the
+// customers would be written into it.
+std::string settings_problem(const Settings& s) {
+  for (const char* key : {"host", "port", "user", "password", "database"})
+    if (s.get(key).find('@') != std::string::npos)
+      return std::string("the ") + key +
+             " holds an \"@\", which would start another field of the MySQL file name";
+  size_t length = file_name(s, s.get("password")).size();
+  if (length > FolioFile::kFileNameSize) {
+    size_t fields = FolioFile::kFileNameSize - 6 - std::string(kTable).size();
+    return "the MySQL file name " + file_name(s, "****") + " has " + std::to_string(length) +
+           " characters; FOLIOBOX's file name takes at most " +
+           std::to_string(FolioFile::kFileNameSize) + " (host, port, user, password and database " +
+           "together at most " + std::to_string(fields) + ")";
+  }
+  return "";
+}
+
+// Reads and checks the settings; says why on stderr when they cannot be used.
+bool usable_settings(const char* path, Settings& out) {
+  if (!read_settings(path, out)) {
+    std::fprintf(stderr, "demo: cannot read the settings file %s\n", path);
+    return false;
+  }
+  std::string problem = settings_problem(out);
+  if (problem.empty()) return true;
+  std::fprintf(stderr, "demo: settings refused, nothing opened or written: %s\n", problem.c_str());
+  return false;
+}
+
 // Opens the customer file I-O; the record length goes into the FCD first (GetFCD, SetFCD),
 // as the table's first OPEN compares it with the table's row size.
 std::string open_customers(FolioFile& file, const Settings& s) {
@@ -114,7 +151,7 @@ pid_t start_lock_holder(const char* self, const char* settings, const char* code
     close(to_child[1]);
     close(from_child[0]);
     execl(self, self, "--hold-lock", settings, code, static_cast<char*>(nullptr));
-    // A host that runs this i386 program through an emulator runs its copy through it too.
+    // A host that cannot run this program's machine code runs it through the emulator.
     if (errno == ENOEXEC)
       execlp("qemu-i386", "qemu-i386", "-L", "/", self, "--hold-lock", settings, code,
              static_cast<char*>(nullptr));
@@ -142,15 +179,18 @@ int main(int argc, char** argv) {
     std::fputs(kTableSql, stdout);
     return 0;
   }
+  if (argc == 3 && std::string(argv[1]) == "--check-settings")
+    return usable_settings(argv[2], settings) ? 0 : 2;
   if (argc == 4 && std::string(argv[1]) == "--hold-lock") {
-    if (!read_settings(argv[2], settings)) return 2;
+    if (!usable_settings(argv[2], settings)) return 2;
     return hold_lock(settings, argv[3]);
   }
-  if (argc != 2 || !read_settings(argv[1], settings)) {
+  if (argc != 2) {
     std::fprintf(stderr, "usage: %s SETTINGS (lines host=, port=, user=, password=, database=)\n",
                  argv[0]);
     return 2;
   }
+  if (!usable_settings(argv[1], settings)) return 2;
 
   std::printf("FOLIOBOX sample application: a customer file kept as the MariaDB table %s\n",
               kTable);
@@ -200,7 +240,13 @@ int main(int argc, char** argv) {
   if (file.run_keyed("StartNGKey", record, 0, "code <= 999999") == "00")
     list(file, "ReadPrevious", record);
 
-  heading("6. Rewrite customer 000103 with a new balance, and read it back");
+  heading("6. Find a customer by name: StartEqualKey on alternate key 1, then one ReadSeq");
+  demo::to_record(Customer{"", "BRUNO SOUZA", 0, 0}, record);
+  if (file.run_keyed("StartEqualKey", record, 1, "name = BRUNO SOUZA") == "00" &&
+      file.run("ReadSeq", record) == "00")
+    show(record);
+
+  heading("7. Rewrite customer 000103 with a new balance, and read it back");
   demo::to_record(Customer{"000103", "", 0, 0}, record);
   if (file.run_keyed("ReadRandom", record, 0, "code 000103") == "00") {
     Customer c = demo::from_record(record);
@@ -211,11 +257,18 @@ int main(int argc, char** argv) {
     if (file.run_keyed("ReadRandom", record, 0, "code 000103") == "00") show(record);
   }
 
-  heading("7. Write customer 000101 a second time: duplicate key");
+  heading("8. Commitall and Rollbackall: both go on to the run-time's own file handler;\n"
+          "   no SQL transaction exists, so nothing is sent and the rewrite stays");
+  file.run("Commitall", record);
+  file.run_keyed("Rollbackall", record, 0, "(key not read)");
+  demo::to_record(Customer{"", "CARLA MENDES", 0, 0}, record);
+  if (file.run_keyed("ReadRandom", record, 1, "name CARLA MENDES") == "00") show(record);
+
+  heading("9. Write customer 000101 a second time: duplicate key");
   demo::to_record(Customer{"000101", "ANA PEREIRA (AGAIN)", 0, 20240101}, record);
   file.run("WriteRecord", record, "000101");
 
-  heading("8. A second process holds the lock of customer 000104");
+  heading("10. A second process holds the lock of customer 000104");
   int release = -1;
   pid_t holder = start_lock_holder(argv[0], argv[1], "000104", release);
   demo::to_record(Customer{"000104", "", 0, 0}, record);
@@ -229,7 +282,7 @@ int main(int argc, char** argv) {
     std::printf("  second process closed its file and ended\n");
   }
 
-  heading("9. Close the file");
+  heading("11. Close the file");
   file.run("CloseFile", record);
   std::printf("\nDone.\n");
   return 0;

@@ -12,6 +12,18 @@ namespace {
 // The pointer that PopKeyLen has PopulaKeyComp fill, shared by every object.
 unsigned char component_pointer[4];
 
+// Calls TABRELAY's service entry `entry` (RetornaErro, RetornaCmd) with `text`. The entry is
+// found by name once TABRELAY's library is loaded, which the first request through CallExtfh
+// does. Asked before any request (for example right after GETFILEINFO refused a long name,
+// the moment to ask why), the entry would not be found and the CALL would end the run; so
+// the library is loaded first by its file name, as a CALL of "TABRELAY.DLL" loads it. Its
+// message area and command text are then handed back as they stand.
+int32_t call_tabrelay_service(const char* entry, char* text) {
+  if (rts_locate(entry, std::strlen(entry)) == rts_unresolved())
+    rts_locate("TABRELAY.DLL", std::strlen("TABRELAY.DLL"));
+  return rts::call(entry, text);
+}
+
 }  // namespace
 }  // namespace foliobox
 
@@ -66,7 +78,7 @@ CBL_ENTRY int32_t FOLIOBOX_051(void*, void* area) {
 // nothing is called (the entry would write its 1024 bytes through a null address).
 CBL_ENTRY int32_t FOLIOBOX_052(void*, char* text) {
   MethodFrame frame;
-  if (text) return_code() = rts::call("RetornaErro", text);
+  if (text) return_code() = call_tabrelay_service("RetornaErro", text);
   return return_code();
 }
 
@@ -74,7 +86,7 @@ CBL_ENTRY int32_t FOLIOBOX_052(void*, char* text) {
 // text nothing is called.
 CBL_ENTRY int32_t FOLIOBOX_053(void*, char* text) {
   MethodFrame frame;
-  if (text) return_code() = rts::call("RetornaCmd", text);
+  if (text) return_code() = call_tabrelay_service("RetornaCmd", text);
   return return_code();
 }
 

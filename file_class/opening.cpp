@@ -70,6 +70,13 @@ CBL_ENTRY int32_t FOLIOBOX_005(void*, const void* parameters, const char* name, 
     hand_back_status(object, status);
     return return_code();
   }
+  // An FCD that holds no open file but still carries TABRELAY's ownership mark (it was
+  // closed while another FCD kept its table open, or its OPEN failed) would make the
+  // file-information request TABRELAY's own call on a closed file, answered "47", and ABRE
+  // could never open it again. TABRELAY keeps nothing for such an FCD, so the mark is
+  // dropped: the request goes where it went at the first opening, and the OPEN of a MySQL
+  // file name makes the FCD TABRELAY's again.
+  if (fcd.file_handle() == nullptr && fcd.is_owned()) fcd.set_ownership(0x00);
   std::memcpy(object.assigned_name(), w.name, ObjectData::kAssignedNameSize);
   uint16_t length = bytes::get_be16(w.length + 2);
   object.set_name_length(length);
@@ -89,9 +96,15 @@ CBL_ENTRY int32_t FOLIOBOX_006(void*, const void* parameters, const char*, char*
   MethodFrame frame;
   const OpenParameters& p = parameters_or_blank(parameters);
   ObjectData& object = frame.object();
-  object.fcd().set_open_mode(tabrelay::kOpenModeClosed);
-  object.fcd().set_access_mode(p.access_mode());
-  object.fcd().set_lock_mode(p.lock_mode());
+  // On a file that is already open (its FCD holds a file handle) the OPEN changes nothing:
+  // TABRELAY answers "00" and says in its message that the file is already open. The modes
+  // stay as the first OPEN set them, so the file stays usable; marking it not open here
+  // would make every later record operation fail with 9/002.
+  if (object.fcd().file_handle() == nullptr) {
+    object.fcd().set_open_mode(tabrelay::kOpenModeClosed);
+    object.fcd().set_access_mode(p.access_mode());
+    object.fcd().set_lock_mode(p.lock_mode());
+  }
   object.operation()[0] = 0xFA;
   object.operation()[1] = p.open_operation();
   invoke_self(frame, Site::CallExtfhInOpenFile);

@@ -137,4 +137,70 @@ TEST_F(FolioboxEndToEnd, ARecordLockedThroughAnotherObjectGives9068) {
   EXPECT_EQ(other.run("CloseFile", theirs.data()), "00");
 }
 
+// An object closed while a second object keeps the table open still carries TABRELAY's
+// mark; ABRE opens it again all the same (it got "47" from the file-information request).
+TEST_F(FolioboxEndToEnd, CloseFileThenAbreWhileAnotherObjectKeepsTheTableOpen) {
+  FolioObject file, keeper;
+  ASSERT_EQ(open(file), "00");
+  ASSERT_EQ(open(keeper), "00");
+  std::string record = record_of("000001", "");
+  ASSERT_EQ(file.run("CloseFile", record.data()), "00");
+  EXPECT_EQ(file.fcd()[34], 0x21) << "the table is still open through the second object";
+
+  ASSERT_EQ(open(file), "00") << message(file);
+  record = record_of("000002", "");
+  EXPECT_EQ(file.run("ReadRandom", record.data(), 0), "00");
+  EXPECT_EQ(record, record_of("000002", "BRUNO"));
+  record = record_of("000005", "EVA");
+  EXPECT_EQ(file.run("WriteRecord", record.data()), "00");
+  EXPECT_EQ(file.run("CloseFile", record.data()), "00");
+  EXPECT_EQ(keeper.run("CloseFile", record.data()), "00");
+  EXPECT_EQ(sql_shell(std::string("SELECT codigo, nome FROM ") + kTable + " ORDER BY codigo"),
+            "000001\tCARLA\n000002\tBRUNO\n000003\tANA\n000005\tEVA\n");
+}
+
+// The README's advice after a "39": supply the record length through GetFCD and SetFCD and
+// invoke ABRE again.
+TEST_F(FolioboxEndToEnd, AbreAgainAfterA39FixedThroughSetFcd) {
+  FolioObject file;
+  ASSERT_EQ(open(file, 10), "39");
+  ASSERT_EQ(open(file), "00") << message(file);
+  std::string record = record_of("000006", "FABIO");
+  EXPECT_EQ(file.run("WriteRecord", record.data()), "00");
+  EXPECT_EQ(file.run("CloseFile", record.data()), "00");
+  EXPECT_EQ(sql_shell(std::string("SELECT nome FROM ") + kTable + " WHERE codigo = \"000006\""),
+            "FABIO\n");
+}
+
+// A second ABRE on an open object leaves the file open as the first one opened it (I-O, no
+// automatic locking): TABRELAY answers "00" and says the file is already open, and the record
+// operations go on working. One CLOSE then closes the file.
+TEST_F(FolioboxEndToEnd, SecondAbreOnAnOpenObjectKeepsTheFirstOpen) {
+  FolioObject file;
+  ASSERT_EQ(open(file), "00");
+  const auto first = file.fcd();
+  // INPUT with automatic locking asked the second time.
+  EXPECT_EQ(file.open("ABRE", test_db_file_name(kTable), '4', "002", 0x00), "00");
+  EXPECT_EQ(message(file), "Arquivo j\xE1 aberto");
+  const auto second = file.fcd();
+  EXPECT_EQ(second[7], 0x02) << "open mode";
+  EXPECT_EQ(second[24], first[24]) << "lock mode";
+  EXPECT_EQ(second[6], first[6]) << "access mode";
+  EXPECT_EQ(bytes::get_native<uint32_t>(second.data() + 28),
+            bytes::get_native<uint32_t>(first.data() + 28))
+      << "file handle";
+
+  std::string record = record_of("000003", "");
+  EXPECT_EQ(file.run("ReadRandom", record.data(), 0), "00");
+  EXPECT_EQ(record, record_of("000003", "ANA"));
+  record.replace(6, 20, "ANA MARIA           ");
+  EXPECT_EQ(file.run("RewriteRecord", record.data()), "00");
+  EXPECT_EQ(file.run("CloseFile", record.data()), "00");
+  const auto closed = file.fcd();
+  EXPECT_EQ(closed[34], 0x00) << "the one CLOSE was the table's last";
+  EXPECT_EQ(bytes::get_native<uint32_t>(closed.data() + 28), 0u);
+  EXPECT_EQ(sql_shell(std::string("SELECT nome FROM ") + kTable + " WHERE codigo = \"000003\""),
+            "ANA MARIA\n");
+}
+
 }  // namespace

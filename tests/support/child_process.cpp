@@ -55,11 +55,14 @@ void fork_with_pipes(const std::function<void()>& body, pid_t& pid, int& input, 
 
 }  // namespace
 
-void exec_program(const std::string& program) {
-  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+void exec_program(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>("qemu-i386"), const_cast<char*>("-L"),
+                          const_cast<char*>("/"), const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data() + 3);
   // A host that cannot run the program's machine code runs it through the emulator.
-  if (errno == ENOEXEC)
-    execlp("qemu-i386", "qemu-i386", "-L", "/", program.c_str(), static_cast<char*>(nullptr));
+  if (errno == ENOEXEC) execvp("qemu-i386", argv.data());
 }
 
 std::string program_command(const std::string& program) {

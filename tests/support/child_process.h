@@ -6,10 +6,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-// Replaces this process with `program` (no arguments), through qemu-i386 when this host cannot
-// run it directly. Returns only when neither could be started (errno tells why).
-void exec_program(const std::string& program);
+// Replaces this process with `program` and its arguments, through qemu-i386 when this host
+// cannot run it directly. Returns only when neither could be started (errno tells why).
+void exec_program(const std::string& program, const std::vector<std::string>& args = {});
 
 // The shell words that run `program`: the program itself, or the emulator and the program on a
 // host that runs this build's programs through one.
