@@ -20,11 +20,13 @@ CBL_ENTRY DWORD GetFileAttributesA(LPCSTR path);
 // the NUL included. 0 when the current folder cannot be read (for example it was removed).
 CBL_ENTRY DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 
-// Copies a file's bytes, permission bits and times. The copy is built under a temporary name
-// in the target's folder and put in place only when complete, so the target is either the
-// full copy or untouched. With `fail_if_exists` nonzero an existing target is never
-// replaced: the call fails with ERROR_FILE_EXISTS. A missing source fails with
-// ERROR_FILE_NOT_FOUND, a folder as source with ERROR_ACCESS_DENIED.
+// Copies a regular file's bytes, permission bits (read, write, execute; never set-user-id,
+// set-group-id or sticky) and times; the copy belongs to the caller. The copy is built under
+// a temporary name in the target's folder and put in place only when complete, so the target
+// is either the full copy or untouched. With `fail_if_exists` nonzero an existing target is
+// never replaced: the call fails with ERROR_FILE_EXISTS. A missing source fails with
+// ERROR_FILE_NOT_FOUND; a source that is not a regular file (a folder, a named pipe, a
+// device, a socket) fails at once with ERROR_ACCESS_DENIED, without being read.
 CBL_ENTRY BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL fail_if_exists);
 
 // Renames a file or folder. It never replaces an existing entry: on this case-sensitive file

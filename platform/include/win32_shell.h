@@ -20,15 +20,19 @@ constexpr UINT SE_ERR_NOASSOC = 31;
 
 // Splits the command line into arguments by the Windows rules (blanks separate, double
 // quotes group, a backslash escapes a following quote) and starts the first argument as a
-// program (looked up in PATH when it holds no "/") with the others as its arguments.
+// program with the others as its arguments. A first argument without "/" is looked up as
+// Windows does: in the application's folder (that of the running program's file), then in
+// the current folder, then in the folders of PATH.
 // Returns 33 when the program started; ERROR_FILE_NOT_FOUND (2) for an empty command line
 // or a program that does not exist, ERROR_ACCESS_DENIED (5) or ERROR_BAD_FORMAT (11) when it
 // cannot be run, 0 when the system is out of resources.
 CBL_ENTRY UINT WinExec(LPCSTR command_line, UINT show);
 
-// Opens `file` with the verb (null or "open"): a program (a file that can be executed, or a
-// name without "/" found in PATH) is started with no arguments; another existing file is
-// handed to the desktop's opener ("xdg-open" in PATH). Results, as Windows gives them: 42
+// Opens `file` with the verb (null or "open"): a program is started with no arguments; another
+// existing file is handed to the desktop's opener ("xdg-open" in PATH). A program is told by
+// what the file is, not by its execute bit alone: an ELF executable, or a "#!" script whose
+// name has no extension or the extension "sh", that the caller may execute; a name without
+// "/" is looked for as such a program in the current folder, then in PATH. Results, as Windows gives them: 42
 // when started; ERROR_FILE_NOT_FOUND (2) when the file does not exist; SE_ERR_NOASSOC (31)
 // when there is no opener or the verb is not "open". `parameters` are passed to a program
 // as one more command line to split; `directory` is the program's current folder.

@@ -53,7 +53,9 @@ bool write_all(int fd, const char* data, size_t count) {
   return true;
 }
 
-// Copies the open source into the open target: bytes, permission bits and times.
+// Copies the open source into the open target: bytes, permission bits and times. Only the
+// read, write and execute bits are copied: Windows files have no set-user-id, set-group-id or
+// sticky bit, and a copy made by a privileged process must not hand one out.
 bool copy_contents(int source, const struct stat& status, int target) {
   char buffer[65536];
   for (;;) {
@@ -64,7 +66,7 @@ bool copy_contents(int source, const struct stat& status, int target) {
     if (!write_all(target, buffer, static_cast<size_t>(n))) return false;
   }
   const struct timespec times[2] = {status.st_atim, status.st_mtim};
-  return fchmod(target, status.st_mode & 07777) == 0 && futimens(target, times) == 0 &&
+  return fchmod(target, status.st_mode & 0777) == 0 && futimens(target, times) == 0 &&
          fsync(target) == 0;
 }
 
@@ -108,10 +110,16 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
 
 BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL fail_if_exists) {
   if (!existing || !target || !*existing || !*target) return fail(ERROR_PATH_NOT_FOUND);
-  int source = open(existing, O_RDONLY | O_CLOEXEC);
-  if (source < 0) return fail(win32_error_from_errno(errno));
+  // Only a regular file is copied. Its type is looked at before it is opened, and it is opened
+  // without blocking, so that a named pipe without a writer (or a device) never holds the
+  // caller; the type is checked again on the open file, which may have been replaced.
   struct stat status;
-  if (fstat(source, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (stat(existing, &status) != 0) return fail(win32_error_from_errno(errno));
+  if (!S_ISREG(status.st_mode)) return fail(ERROR_ACCESS_DENIED);
+  int source = open(existing, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (source < 0) return fail(win32_error_from_errno(errno));
+  if (fstat(source, &status) != 0 || !S_ISREG(status.st_mode) ||
+      fcntl(source, F_SETFL, fcntl(source, F_GETFL) & ~O_NONBLOCK) != 0) {
     close(source);
     return fail(ERROR_ACCESS_DENIED);
   }

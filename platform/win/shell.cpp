@@ -1,6 +1,6 @@
 #include "win32_shell.h"
 
-#include <spawn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-extern char** environ;
 
 namespace {
 
@@ -72,15 +70,26 @@ UINT error_of_spawn(int error) {
   }
 }
 
-// Starts the program args[0] (looked up in PATH when it holds no "/") in a session of its own
-// and does not wait for it: an intermediate child starts it and exits at once, so that no
-// zombie is left behind. Returns 0 when it started, else the errno of the failure.
-int spawn_detached(const std::vector<std::string>& args, const char* directory) {
+// Starts the program file `program` with the arguments `args` (args[0] included) in a session
+// of its own and does not wait for it: an intermediate child starts it and exits at once, so
+// that no zombie is left behind. `directory`, when given, becomes the program's current
+// folder. Returns 0 when the program started, else the errno of the failure.
+//
+// The program's process reports a failed chdir or exec by writing its errno into a pipe whose
+// write end closes on a successful exec; the caller therefore reads either the error or the
+// end of the pipe. This holds whatever the C library's spawn does underneath, also under a
+// user-mode emulator.
+int spawn_detached(const std::string& program, const std::vector<std::string>& args,
+                   const char* directory) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   int report[2];
-  if (pipe(report) != 0) return errno;
+  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  auto send = [&](int error) {
+    ssize_t ignored = write(report[1], &error, sizeof error);
+    (void)ignored;
+  };
   pid_t middle = fork();
   if (middle < 0) {
     int e = errno;
@@ -90,23 +99,27 @@ int spawn_detached(const std::vector<std::string>& args, const char* directory) 
   }
   if (middle == 0) {
     close(report[0]);
-    int error = 0;
-    if (directory != nullptr && chdir(directory) != 0) error = errno;
-    if (error == 0) {
-      posix_spawnattr_t attr;
-      posix_spawnattr_init(&attr);
-      posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-      pid_t child;
-      error = posix_spawnp(&child, argv[0], nullptr, &attr, argv.data(), environ);
-      posix_spawnattr_destroy(&attr);
+    pid_t child = fork();
+    if (child == 0) {
+      setsid();
+      if (directory != nullptr && chdir(directory) != 0) {
+        send(errno);
+        _exit(127);
+      }
+      execv(program.c_str(), argv.data());
+      send(errno);
+      _exit(127);
     }
-    ssize_t ignored = write(report[1], &error, sizeof error);
-    (void)ignored;
+    if (child < 0) send(errno);
     _exit(0);
   }
   close(report[1]);
-  int error = EIO;
-  if (read(report[0], &error, sizeof error) != static_cast<ssize_t>(sizeof error)) error = EIO;
+  int error = 0;
+  ssize_t got;
+  while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  if (got == 0) error = 0;  // the pipe closed on exec: started
+  else if (got != static_cast<ssize_t>(sizeof error)) error = EIO;
   close(report[0]);
   int status;
   while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
@@ -114,26 +127,106 @@ int spawn_detached(const std::vector<std::string>& args, const char* directory) 
   return error;
 }
 
-bool is_program(const std::string& file) {
+bool is_executable_file(const std::string& file) {
   struct stat st{};
   return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0;
 }
 
-// The program's full name when `name` holds no "/" and PATH has it, else empty.
-std::string find_in_path(const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos) return {};
+// The extension of the file's last name component ("pdf" for "a/b.c/x.pdf"), empty when it
+// has none; a leading dot does not start an extension.
+std::string extension_of(const std::string& file) {
+  size_t slash = file.rfind('/');
+  std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  return name.substr(dot + 1);
+}
+
+// A program, as Windows tells one by the file's type rather than by a permission bit: a
+// regular file that the caller may execute and that is either an ELF executable (ELF header
+// of type "executable" or "position-independent executable") or a "#!" script whose name has
+// no extension or the extension "sh". Any other file (a document with the execute bit, a
+// text file beginning with "#!" named like a document) is not a program.
+bool is_program(const std::string& file) {
+  if (!is_executable_file(file)) return false;
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  unsigned char head[18] = {};
+  ssize_t got = read(fd, head, sizeof head);
+  close(fd);
+  if (got >= 18 && std::memcmp(head, "\x7F" "ELF", 4) == 0) {
+    // e_type at offset 16, in the byte order that EI_DATA (offset 5) names.
+    unsigned type = head[5] == 2 ? (head[16] << 8 | head[17]) : (head[17] << 8 | head[16]);
+    return type == 2 || type == 3;
+  }
+  if (got >= 2 && head[0] == '#' && head[1] == '!') {
+    std::string extension = extension_of(file);
+    return extension.empty() || extension == "sh";
+  }
+  return false;
+}
+
+// The folders of PATH in order; an empty entry stands for the current folder.
+std::vector<std::string> path_folders() {
+  std::vector<std::string> folders;
   const char* path = std::getenv("PATH");
-  if (path == nullptr) return {};
-  std::string folders = path;
+  if (path == nullptr) return folders;
+  std::string all = path;
   size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string candidate = folders.substr(start, end - start);
-    candidate = (candidate.empty() ? std::string(".") : candidate) + "/" + name;
-    if (is_program(candidate)) return candidate;
+  while (start <= all.size()) {
+    size_t end = all.find(':', start);
+    if (end == std::string::npos) end = all.size();
+    std::string folder = all.substr(start, end - start);
+    folders.push_back(folder.empty() ? std::string(".") : folder);
     start = end + 1;
   }
+  return folders;
+}
+
+// The program's full name when `name` holds no "/" and a folder of PATH has it as a file
+// that `accepts`, else empty.
+std::string find_in_path(const std::string& name, bool (*accepts)(const std::string&)) {
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  for (const std::string& folder : path_folders()) {
+    std::string candidate = folder + "/" + name;
+    if (accepts(candidate)) return candidate;
+  }
+  return {};
+}
+
+// The folder of the running program's file, empty when it cannot be read. Read once when the
+// library loads, before the program can change its current folder (under a user-mode
+// emulator the link is resolved against the current folder).
+std::string read_application_folder() {
+  std::string link(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", link.data(), link.size() - 1);
+  if (n <= 0) return {};
+  link.resize(static_cast<size_t>(n));
+  size_t slash = link.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : link.substr(0, slash);
+}
+const std::string application_folder = read_application_folder();
+
+// The file WinExec starts for the command's first word: a name with "/" as it stands; a bare
+// name from the application's folder, then the current folder, then the folders of PATH
+// (the first regular file there that may be executed). Sets `error` to ENOENT when no folder
+// holds the name, to EACCES when one holds it but as a file that may not be executed.
+std::string program_for_win_exec(const std::string& name, int& error) {
+  error = 0;
+  if (name.find('/') != std::string::npos) return name;
+  std::vector<std::string> folders;
+  if (!application_folder.empty()) folders.push_back(application_folder);
+  folders.push_back(".");
+  for (std::string& folder : path_folders()) folders.push_back(std::move(folder));
+  bool found_unusable = false;
+  for (const std::string& folder : folders) {
+    std::string candidate = folder + "/" + name;
+    if (is_executable_file(candidate)) return candidate;
+    struct stat st{};
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found_unusable = true;
+  }
+  error = found_unusable ? EACCES : ENOENT;
   return {};
 }
 
@@ -145,9 +238,9 @@ bool file_exists(const char* file) {
 // Hands an existing file to the desktop's opener; 0 when it started, else an errno value
 // (ENOENT when there is no opener).
 int open_with_desktop(const char* file) {
-  std::string opener = find_in_path("xdg-open");
+  std::string opener = find_in_path("xdg-open", is_executable_file);
   if (opener.empty()) return ENOENT;
-  return spawn_detached({opener, file}, nullptr);
+  return spawn_detached(opener, {opener, file}, nullptr);
 }
 
 HINSTANCE shell_result(uintptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
@@ -162,7 +255,9 @@ UINT WinExec(LPCSTR command_line, UINT show) {
   if (command_line == nullptr) return ERROR_FILE_NOT_FOUND;
   std::vector<std::string> args = split_command_line(command_line);
   if (args.empty() || args[0].empty()) return ERROR_FILE_NOT_FOUND;
-  int error = spawn_detached(args, nullptr);
+  int error;
+  std::string program = program_for_win_exec(args[0], error);
+  if (error == 0) error = spawn_detached(program, args, nullptr);
   return error == 0 ? kStarted : error_of_spawn(error);
 }
 
@@ -175,19 +270,20 @@ HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters
   }
   if (verb != nullptr && strcasecmp(verb, "open") != 0) return shell_result(SE_ERR_NOASSOC);
   if (file == nullptr || *file == '\0') return shell_result(ERROR_FILE_NOT_FOUND);
-  // A program: a path to one, or a bare name in the current folder or in PATH.
+  // A program (see is_program): a path to one, or a bare name in the current folder or in
+  // PATH. Every other existing file is a document.
   std::string program;
   if (std::strchr(file, '/') != nullptr) {
     if (is_program(file)) program = file;
   } else {
-    program = is_program(file) ? std::string("./") + file : find_in_path(file);
+    program = is_program(file) ? std::string("./") + file : find_in_path(file, is_program);
   }
   int error;
   if (!program.empty()) {
     std::vector<std::string> args{program};
     if (parameters != nullptr)
       for (std::string& a : split_command_line(parameters)) args.push_back(std::move(a));
-    error = spawn_detached(args, directory);
+    error = spawn_detached(program, args, directory);
     return shell_result(error == 0 ? kShellStarted : error_of_spawn(error));
   }
   if (!file_exists(file)) return shell_result(ERROR_FILE_NOT_FOUND);

@@ -2,11 +2,13 @@
 // replaced unless asked, copies are whole or absent, and the Windows error answers.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "temp_tree.h"
 #include "win32_paths.h"
 
@@ -37,7 +39,7 @@ TEST(Win32Paths, MoveFileARenamesFilesAndFoldersAndAcceptsItsOwnName) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
-TEST(Win32Paths, CopyFileACopiesBytesAndModeAndLeavesNoTemporaryFile) {
+TEST(Win32Paths, CopyFileACopiesBytesAndPermissionBitsAndLeavesNoTemporaryFile) {
   TempTree tree;
   std::string data(200000, 'x');
   data[123456] = '\0';
@@ -49,6 +51,49 @@ TEST(Win32Paths, CopyFileACopiesBytesAndModeAndLeavesNoTemporaryFile) {
   ASSERT_EQ(stat((tree / "copy").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
   EXPECT_EQ(tree.names(), (Names{"copy", "source"}));
+}
+
+// Windows files have no set-user-id, set-group-id or sticky bit: a copy gets the permission
+// bits only, also when a privileged process copies another user's set-id program.
+TEST(Win32Paths, CopyFileANeverCopiesSetIdOrStickyBits) {
+  struct Case {
+    mode_t source, copy;
+  };
+  const Case cases[] = {{06755, 0755}, {04711, 0711}, {02750, 0750}, {01777, 0777}, {0604, 0604}};
+  const bool root = geteuid() == 0;
+  for (const Case& c : cases) {
+    TempTree tree;
+    tree.write_file("program", "#!/bin/sh\n");
+    // Owned by another user when the test runs as root (chown comes first: it clears set-id bits).
+    if (root) ASSERT_EQ(chown((tree / "program").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod((tree / "program").c_str(), c.source), 0);
+    struct stat status;
+    ASSERT_EQ(stat((tree / "program").c_str(), &status), 0);
+    if (root) ASSERT_EQ(status.st_mode & 07777, c.source) << std::oct << c.source;
+    EXPECT_EQ(CopyFileA((tree / "program").c_str(), (tree / "copy").c_str(), TRUE_), TRUE_);
+    ASSERT_EQ(stat((tree / "copy").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.copy) << std::oct << c.source;
+    EXPECT_EQ(status.st_uid, geteuid());
+  }
+}
+
+// A source that is not a regular file is refused at once, without being read: a named pipe
+// without a writer would otherwise hold the caller forever. Each copy runs in a child process
+// that must end within a few seconds.
+TEST(Win32Paths, CopyFileARefusesANamedPipeOrDeviceWithoutBlocking) {
+  TempTree tree;
+  ASSERT_EQ(mkfifo((tree / "pipe").c_str(), 0644), 0);
+  ASSERT_EQ(symlink((tree / "pipe").c_str(), (tree / "link-to-pipe").c_str()), 0);
+  const std::string sources[] = {tree / "pipe", tree / "link-to-pipe", "/dev/null", "/dev/zero"};
+  for (const std::string& source : sources) {
+    std::string target = tree / "copy";
+    auto child = ChildProcess::start_function([&] {
+      BOOL copied = CopyFileA(source.c_str(), target.c_str(), TRUE_);
+      _exit(copied == FALSE_ && GetLastError() == ERROR_ACCESS_DENIED ? 0 : 1);
+    });
+    EXPECT_EQ(child->finish(5000), 0) << source << " (-1: still blocked)";
+  }
+  EXPECT_EQ(tree.names(), (Names{"link-to-pipe", "pipe"}));
 }
 
 TEST(Win32Paths, CopyFileAReplacesATargetOnlyWhenAllowed) {

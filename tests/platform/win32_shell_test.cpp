@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "win32_shell.h"
 
@@ -28,14 +30,40 @@ bool appears(const fs::path& p) {
 class Win32Shell : public testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_FALSE(application_folder().empty());
     folder_ = fs::temp_directory_path() / ("win32_shell_" + std::to_string(getpid()));
     fs::create_directories(folder_);
     const char* path = std::getenv("PATH");
     saved_path_ = path ? path : "";
+    saved_folder_ = fs::current_path();
   }
   void TearDown() override {
     setenv("PATH", saved_path_.c_str(), 1);
+    fs::current_path(saved_folder_);
+    for (const fs::path& p : placed_) fs::remove(p);
     fs::remove_all(folder_);
+  }
+  // Writes a file with the given mode; files outside folder_ are removed at the end.
+  void place(const fs::path& file, const std::string& text, fs::perms mode) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+    fs::permissions(file, mode);
+    if (file.string().rfind(folder_.string(), 0) != 0) placed_.push_back(file);
+  }
+  // The folder of this test program's file, read before any test changes the current folder.
+  static fs::path application_folder() {
+    static const fs::path folder = [] {
+      char link[4096];
+      ssize_t n = readlink("/proc/self/exe", link, sizeof link - 1);
+      return n > 0 ? fs::path(std::string(link, static_cast<size_t>(n))).parent_path() : fs::path();
+    }();
+    return folder;
+  }
+  // An ELF program of this host, runnable here whatever machine this test is built for.
+  static fs::path host_touch() { return fs::exists("/usr/bin/touch") ? "/usr/bin/touch" : "/bin/touch"; }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   // Puts a fake desktop opener first in PATH: it writes its argument into "opened".
   void install_opener() {
@@ -52,7 +80,12 @@ class Win32Shell : public testing::Test {
 
   fs::path folder_;
   std::string saved_path_;
+  fs::path saved_folder_;
+  std::vector<fs::path> placed_;
 };
+
+constexpr fs::perms kExecutable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec;
 
 TEST_F(Win32Shell, WinExecSplitsArgumentsWithoutAShell) {
   std::string command = "touch \"" + (folder_ / "a b").string() + "\" " + (folder_ / "c;touch").string() +
@@ -71,6 +104,44 @@ TEST_F(Win32Shell, WinExecErrors) {
   fs::path plain = folder_ / "plain.txt";
   std::ofstream(plain) << "text";
   EXPECT_EQ(WinExec(plain.c_str(), SW_SHOW), ERROR_ACCESS_DENIED);
+  fs::current_path(folder_);
+  EXPECT_EQ(WinExec("plain.txt", SW_SHOW), ERROR_ACCESS_DENIED) << "found, but may not be executed";
+  place(folder_ / "garbage", std::string(64, 'z'), kExecutable);
+  EXPECT_EQ(WinExec("./garbage", SW_SHOW), ERROR_BAD_FORMAT);
+}
+
+// A bare program name is looked for as WinExec does: the application's folder, then the
+// current folder, then PATH. Each copy of the program writes where it lies into its argument.
+struct SearchCase {
+  const char* name;
+  bool in_application_folder, in_current_folder, in_path;
+  const char* expected;  // which copy ran
+};
+
+TEST_F(Win32Shell, WinExecFindsABareNameWhereWindowsLooks) {
+  const SearchCase cases[] = {
+      {"cwd-only", false, true, false, "current"},
+      {"path-only", false, false, true, "path"},
+      {"cwd-and-path", false, true, true, "current"},
+      {"app-cwd-path", true, true, true, "application"},
+      {"app-and-path", true, false, true, "application"},
+  };
+  fs::path work = folder_ / "work", bin = folder_ / "bin";
+  fs::create_directories(work);
+  setenv("PATH", (bin.string() + ":" + saved_path_).c_str(), 1);
+  fs::current_path(work);
+  for (const SearchCase& c : cases) {
+    std::string name = std::string("relat-") + c.name + "-" + std::to_string(getpid());
+    auto script = [](const char* where) { return std::string("#!/bin/sh\necho ") + where + " > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\n"; };
+    if (c.in_application_folder) place(application_folder() / name, script("application"), kExecutable);
+    if (c.in_current_folder) place(work / name, script("current"), kExecutable);
+    if (c.in_path) place(bin / name, script("path"), kExecutable);
+    fs::path marker = folder_ / (std::string(c.name) + ".ran");
+    std::string command = name + " " + marker.string();
+    EXPECT_EQ(WinExec(command.c_str(), SW_SHOW), 33u) << c.name;
+    ASSERT_TRUE(appears(marker)) << c.name;
+    EXPECT_EQ(read(marker), std::string(c.expected) + "\n") << c.name;
+  }
 }
 
 TEST_F(Win32Shell, ShellExecuteHandsDocumentsToTheOpener) {
@@ -97,6 +168,52 @@ TEST_F(Win32Shell, ShellExecuteAnswersLikeWindows) {
     path_without_opener();
     EXPECT_EQ(shell("open", document.c_str()), SE_ERR_NOASSOC);
     EXPECT_EQ(shell(nullptr, document.c_str()), SE_ERR_NOASSOC);
+  }
+}
+
+// Programs are told from documents by what the file is: an ELF executable or a "#!" script
+// named like a program starts (with the parameters); a document, also one with the execute
+// bit or beginning with "#!", goes to the opener and is never run.
+struct OpenCase {
+  const char* name;
+  std::string contents;  // empty: a copy of a host program
+  bool starts;
+};
+
+TEST_F(Win32Shell, ShellExecuteStartsProgramsAndOpensEverythingElse) {
+  const std::string script = "#!/bin/sh\ntouch \"$1\"\n";
+  const OpenCase cases[] = {
+      {"relat\xF3rio.pdf", "%PDF-1.4\n", false},
+      {"notas.txt", script, false},
+      {"leia-me.TXT", script, false},
+      {"relat", script, true},
+      {"gera.sh", script, true},
+      {"toque", "", true},
+  };
+  install_opener();
+  for (const OpenCase& c : cases) {
+    fs::path file = folder_ / c.name, marker = folder_ / "ran", opened = folder_ / "opened";
+    fs::remove(marker);
+    fs::remove(opened);
+    if (c.contents.empty()) {
+      fs::copy_file(host_touch(), file);
+      fs::permissions(file, kExecutable);
+    } else {
+      place(file, c.contents, kExecutable);
+    }
+    std::string parameters = "\"" + marker.string() + "\"";
+    auto result = reinterpret_cast<uintptr_t>(
+        ShellExecuteA(nullptr, "open", file.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL));
+    EXPECT_EQ(result, 42u) << c.name;
+    if (c.starts) {
+      EXPECT_TRUE(appears(marker)) << c.name;
+      EXPECT_FALSE(fs::exists(opened)) << c.name;
+    } else {
+      ASSERT_TRUE(appears(opened)) << c.name;
+      EXPECT_EQ(read(opened), file.string()) << c.name;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      EXPECT_FALSE(fs::exists(marker)) << c.name << " was run";
+    }
   }
 }
 

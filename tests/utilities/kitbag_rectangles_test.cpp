@@ -2,6 +2,8 @@
 // the device context's state afterwards and the objects created and deleted.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -130,6 +132,47 @@ TEST_F(KitbagRectangles, DrawingCanBeSavedAsPng) {
   EXPECT_EQ(std::memcmp(head + 12, "IHDR", 4), 0);
   EXPECT_EQ(bytes::get_be32(head + 16), 24u);
   EXPECT_EQ(bytes::get_be32(head + 20), 20u);
+}
+
+// Rectangles whose corners lie far outside the 24 x 20 bitmap, up to the ends of the
+// coordinate range: each call ends within a second, and the bitmap shows exactly the part of
+// the rectangle that falls inside it.
+TEST_F(KitbagRectangles, FarCornersAreDrawnQuicklyAndOnlyWhereVisible) {
+  struct Case {
+    const char* name;
+    bool filled;
+    int l, t, r, b;
+    bool (*inside)(int x, int y);  // the pixels drawn
+  };
+  const Case cases[] = {
+      {"huge square around the bitmap", false, -2000000, -2000000, 2000000, 2000000,
+       [](int, int) { return false; }},
+      {"huge filled square", true, -2000000, -2000000, 2000000, 2000000, [](int, int) { return true; }},
+      {"outline to the far corner", false, 3, 2, INT_MAX, INT_MAX,
+       [](int x, int y) { return (x == 3 && y >= 2) || (y == 2 && x >= 3); }},
+      {"outline from the near corner", false, INT_MIN, INT_MIN, 12, 9,
+       [](int x, int y) { return (x == 12 && y <= 9) || (y == 9 && x <= 12); }},
+      {"outline over the whole range", false, INT_MIN, INT_MIN, INT_MAX, INT_MAX,
+       [](int, int) { return false; }},
+      {"fill to the far corner", true, 5, 4, INT_MAX, INT_MAX, [](int x, int y) { return x >= 5 && y >= 4; }},
+      {"fill from the near corner", true, INT_MIN, INT_MIN, 7, 6, [](int x, int y) { return x < 7 && y < 6; }},
+      {"fill over the whole range", true, INT_MIN, INT_MIN, INT_MAX, INT_MAX, [](int, int) { return true; }},
+  };
+  for (const Case& c : cases) {
+    RECT whole{0, 0, 24, 20};
+    HBRUSH white = CreateSolidBrush(kWhite);
+    FillRect(dc_, &whole, white);
+    DeleteObject(white);
+    auto start = std::chrono::steady_clock::now();
+    int32_t result = c.filled ? fill(c.l, c.t, c.r, c.b, 0x2040C0) : outline(c.l, c.t, c.r, c.b, 1, 0x2040C0);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0) << c.name;
+    EXPECT_NE(result, 0) << c.name;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 24; ++x)
+        EXPECT_EQ(GetPixel(dc_, x, y), c.inside(x, y) ? 0x2040C0u : kWhite) << c.name << " " << x << "," << y;
+    EXPECT_EQ(win32_test_gdi_live_objects(), live_);
+  }
 }
 
 }  // namespace
