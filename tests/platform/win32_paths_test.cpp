@@ -65,11 +65,15 @@ TEST(Win32Paths, CopyFileANeverCopiesSetIdOrStickyBits) {
     TempTree tree;
     tree.write_file("program", "#!/bin/sh\n");
     // Owned by another user when the test runs as root (chown comes first: it clears set-id bits).
-    if (root) ASSERT_EQ(chown((tree / "program").c_str(), 65534, 65534), 0);
+    if (root) {
+      ASSERT_EQ(chown((tree / "program").c_str(), 65534, 65534), 0);
+    }
     ASSERT_EQ(chmod((tree / "program").c_str(), c.source), 0);
     struct stat status;
     ASSERT_EQ(stat((tree / "program").c_str(), &status), 0);
-    if (root) ASSERT_EQ(status.st_mode & 07777, c.source) << std::oct << c.source;
+    if (root) {
+      ASSERT_EQ(status.st_mode & 07777, c.source) << std::oct << c.source;
+    }
     EXPECT_EQ(CopyFileA((tree / "program").c_str(), (tree / "copy").c_str(), TRUE_), TRUE_);
     ASSERT_EQ(stat((tree / "copy").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, c.copy) << std::oct << c.source;
