@@ -15,8 +15,10 @@
 // Call by name.
 //
 // A name ends at its first space or NUL (or at `length`). Lookup ignores case and treats
-// "-" as "_". Entries are searched in the main program and in every library loaded so far;
-// when none matches, a library named after the called name is loaded (the name without a
+// "-" as "_". Entries are searched in the main program and in every library this module
+// loaded, then in every other object already loaded in the process, whoever loaded it (the
+// COBOL run-time's CALL, the program's link, a dlopen of the application's); when none
+// matches, a library named after the called name is loaded (the name without a
 // ".DLL"/".so" extension, as lib<name>.so or <name>.so in lower or given case, from the
 // folders in RTS_LIBRARY_PATH, colon-separated, defaulting to the folder that holds
 // librts.so), and the entry of that name is taken from it. A few names are aliases: the

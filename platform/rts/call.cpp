@@ -1,9 +1,11 @@
 // Call by name and locate by name.
 //
 // Entries are found without regard to case (and with "-" taken as "_") in the main program
-// and in every library this module loaded, searching each object's exported symbol table.
-// A name that matches nothing loaded makes the module load a library named after it and
-// take the entry of that name from it. Resolved names are cached.
+// and in every library this module loaded, searching each object's exported symbol table,
+// then in every other object already loaded in the process, whoever loaded it (the COBOL
+// run-time's own CALL, the program's link, an application's dlopen). A name that matches
+// nothing loaded makes the module load a library named after it and take the entry of that
+// name from it. Resolved names are cached.
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -113,20 +115,20 @@ size_t symbol_count(const ElfW(Word)* sysv_hash, const uint32_t* gnu_hash) {
   return last + 1;
 }
 
-// Finds a defined, exported symbol whose name equals `normalized` without regard to case.
-void* find_symbol(void* handle, const std::string& normalized) {
-  link_map* map = nullptr;
-  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld) return nullptr;
+// Finds a defined, exported symbol whose name equals `normalized` without regard to case,
+// in the object loaded at `base` whose dynamic section is `dynamic`.
+void* find_symbol_in(ElfW(Addr) base, const ElfW(Dyn)* dynamic, const std::string& normalized) {
+  if (!dynamic) return nullptr;
   const Sym* symtab = nullptr;
   const char* strtab = nullptr;
   const ElfW(Word)* sysv_hash = nullptr;
   const uint32_t* gnu_hash = nullptr;
-  auto address = [map](ElfW(Addr) p) {
+  auto address = [base](ElfW(Addr) p) {
     // The loader relocates these entries in place on this platform; an entry still below
     // the load address is relative to it.
-    return p < map->l_addr ? p + map->l_addr : p;
+    return p < base ? p + base : p;
   };
-  for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d) {
+  for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d) {
     switch (d->d_tag) {
       case DT_SYMTAB: symtab = reinterpret_cast<const Sym*>(address(d->d_un.d_ptr)); break;
       case DT_STRTAB: strtab = reinterpret_cast<const char*>(address(d->d_un.d_ptr)); break;
@@ -144,9 +146,39 @@ void* find_symbol(void* handle, const std::string& normalized) {
     if ((type != STT_FUNC && type != STT_OBJECT) || (bind != STB_GLOBAL && bind != STB_WEAK))
       continue;
     if (same_symbol(strtab + s.st_name, normalized))
-      return reinterpret_cast<void*>(map->l_addr + s.st_value);
+      return reinterpret_cast<void*>(base + s.st_value);
   }
   return nullptr;
+}
+
+// The same in the object behind a handle from dlopen.
+void* find_symbol(void* handle, const std::string& normalized) {
+  link_map* map = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return nullptr;
+  return find_symbol_in(map->l_addr, map->l_ld, normalized);
+}
+
+// The same in every object loaded in the process, in the loader's order (the program first,
+// then the libraries as they were loaded); the first match.
+void* find_symbol_anywhere(const std::string& normalized) {
+  struct Search {
+    const std::string* name;
+    void* found;
+  } search{&normalized, nullptr};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* search = static_cast<Search*>(data);
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& header = info->dlpi_phdr[i];
+          if (header.p_type != PT_DYNAMIC) continue;
+          const auto* dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + header.p_vaddr);
+          search->found = find_symbol_in(info->dlpi_addr, dynamic, *search->name);
+          break;
+        }
+        return search->found ? 1 : 0;
+      },
+      &search);
+  return search.found;
 }
 
 std::string own_folder() {
@@ -230,6 +262,9 @@ void* resolve(const std::string& name) {
   if (!has_alias(base)) {
     for (const LoadedObject& o : s.objects)
       if ((found = find_symbol(o.handle, name))) break;
+    // Last, the objects that someone else loaded: a library that the COBOL run-time or the
+    // program's link brought in must find its own entries by name as well.
+    if (!found) found = find_symbol_anywhere(name);
   }
   if (!found) {
     if (void* library = load_library(base)) {

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -73,4 +74,37 @@ TEST(CallByName, ALibrarysOtherEntriesAreFoundOnceItIsLoaded) {
   ASSERT_NE(rts_locate("KITBAG", 6), rts_unresolved());
   EXPECT_NE(rts_locate("JUSTLEFT", 8), rts_unresolved());
   EXPECT_EQ(rts_locate("justleft", 8), rts_locate("JustLeft", 8));
+}
+
+// A library that someone else loaded into the process (the COBOL run-time's CALL, the
+// program's link; here the test's own dlopen) has its entries found by name, after the
+// program's own entries.
+class CallByNameOtherLoader : public ::testing::Test {
+ protected:
+  void SetUp() override { rts_test_clear_call_cache(); }
+  void TearDown() override {
+    if (peer_) dlclose(peer_);
+    rts_test_clear_call_cache();
+  }
+  void load_peer() {
+    peer_ = dlopen(CALL_PEER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(peer_, nullptr) << dlerror();
+  }
+  void* peer_ = nullptr;
+};
+
+TEST_F(CallByNameOtherLoader, FindsTheEntriesOfALibraryThatSomeoneElseLoaded) {
+  ASSERT_EQ(rts_locate("Peer_Only_Entry", 15), rts_unresolved()) << "nothing has loaded it yet";
+  load_peer();
+  EXPECT_EQ(rts_locate("PEER-ONLY-ENTRY", 15), dlsym(peer_, "Peer_Only_Entry"));
+  int32_t a = 5;
+  EXPECT_EQ(rts::call("peer_only_entry", &a), 1005);
+}
+
+TEST_F(CallByNameOtherLoader, TheProgramsOwnEntryStillComesFirst) {
+  load_peer();
+  ASSERT_NE(dlsym(peer_, "Platform_Echo_Entry"), nullptr);
+  int32_t a = 3, b = 4;
+  EXPECT_EQ(rts::call("PLATFORM_ECHO_ENTRY", &a, &b), 304);
+  EXPECT_EQ(rts_locate("platform_echo_entry", 19), reinterpret_cast<void*>(&Platform_Echo_Entry));
 }

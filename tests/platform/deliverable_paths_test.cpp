@@ -1,0 +1,90 @@
+// The deliverables find librts.so and libwin32.so beside themselves wherever their folder is
+// copied: asked to list a copied deliverable's libraries, the loader takes the platform
+// libraries from the copy, not from the build folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "temp_tree.h"
+
+namespace {
+
+// The loader of every i386 program (the path its program header names).
+constexpr const char* kLoader = "/lib/ld-linux.so.2";
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// The loader's list of the libraries that `file` needs and where it finds them; through the
+// build's emulator when it has one.
+std::string loader_list(const std::string& file) {
+  std::vector<std::string> command = words(TEST_EMULATOR);
+  for (const char* w : {kLoader, "--list"}) command.push_back(w);
+  command.push_back(file);
+  auto child = ChildProcess::start_function([&] {
+    dup2(STDOUT_FILENO, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  });
+  child->finish();
+  return child->output();
+}
+
+struct CopiedDeliverable {
+  const char* file;                  // in the copy
+  std::vector<std::string> resolved;  // "library => path in the copy", the copy's root as "@"
+};
+
+void PrintTo(const CopiedDeliverable& d, std::ostream* os) { *os << d.file; }
+
+class DeliverablePaths : public ::testing::TestWithParam<CopiedDeliverable> {};
+
+TEST_P(DeliverablePaths, ACopiedFolderUsesThePlatformLibrariesOfTheCopy) {
+  namespace fs = std::filesystem;
+  const std::string lib = std::getenv("RTS_LIBRARY_PATH");
+  const std::string bin = std::getenv("TEST_BIN_DIR");
+  TempTree copy;
+  copy.make_folder("lib");
+  copy.make_folder("bin");
+  for (const char* name : {"librts.so", "libwin32.so", "libtabrelay.so", "libkitbag.so",
+                           "libmnulfim.so", "libfoliobox.so"})
+    fs::copy_file(lib + "/" + name, copy / (std::string("lib/") + name));
+  fs::copy_file(bin + "/nibfold", copy / "bin/nibfold");
+
+  const std::string listed = loader_list(copy / GetParam().file);
+  for (std::string expected : GetParam().resolved) {
+    expected.replace(expected.find('@'), 1, copy.path());
+    EXPECT_NE(listed.find(expected + " "), std::string::npos) << expected << "\n" << listed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deliverables, DeliverablePaths,
+    ::testing::Values(
+        CopiedDeliverable{"lib/libtabrelay.so",
+                          {"librts.so => @/lib/librts.so", "libwin32.so => @/lib/libwin32.so"}},
+        CopiedDeliverable{"lib/libkitbag.so",
+                          {"librts.so => @/lib/librts.so", "libwin32.so => @/lib/libwin32.so"}},
+        CopiedDeliverable{"lib/libfoliobox.so", {"librts.so => @/lib/librts.so"}},
+        CopiedDeliverable{"bin/nibfold",
+                          {"librts.so => @/bin/../lib/librts.so",
+                           "libwin32.so => @/bin/../lib/libwin32.so"}}),
+    [](const ::testing::TestParamInfo<CopiedDeliverable>& info) {
+      std::string name = std::filesystem::path(info.param.file).stem().string();
+      return name.rfind("lib", 0) == 0 ? name.substr(3) : name;
+    });
+
+}  // namespace
