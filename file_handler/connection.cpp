@@ -47,6 +47,14 @@ struct ConnectionItem {
 
 bool connection_open() { return connection_is_open; }
 
+void discard_connection() {
+  TabrelayState& s = state();
+  if (connection_initialised) s.mysql.close(&s.connection);
+  connection_is_open = false;
+  connection_initialised = false;
+  s.connected = ' ';
+}
+
 void run_binding_step(Fcd& fcd) {
   if (!bind_library()) {
     fail(status::kLibraryMissing, message::kLibraryMissing);

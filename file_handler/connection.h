@@ -19,4 +19,8 @@ void close_connection();
 // True from a successful connect until close_connection.
 bool connection_open();
 
+// For tests' reset only (tabrelay_testing.h): gives back the connection object if one is set
+// up (mysql_close alone) and leaves the connection as a new process finds it.
+void discard_connection();
+
 }  // namespace tabrelay
