@@ -32,49 +32,26 @@ int32_t file_operation(size_t index, void* record, void* second, void* third) {
 }  // namespace
 }  // namespace foliobox
 
-// Entry FOLIOBOX_nnn is row nnn - 8 of the table. Every method has the object run-time's
+// Entry FOLIOBOX_nnn is row nnn - 8 of the table: the row comes from the entry's number
+// ("1" put before the three digits, so that 008 is not read as an octal number), and the
+// list below must hold one entry for every row. Every method has the object run-time's
 // leading position, then record area, [key number,] status.
-#define FILE_OPERATION_ENTRY(nnn, row)                                                 \
+#define FILE_OPERATION_ROW(nnn) (1##nnn - 1000 - foliobox::kFirstFileOperation)
+#define FILE_OPERATION_ENTRY(nnn)                                                      \
+  static_assert(1##nnn - 1000 >= foliobox::kFirstFileOperation &&                      \
+                FILE_OPERATION_ROW(nnn) < foliobox::kFileOperationCount);               \
   CBL_ENTRY int32_t FOLIOBOX_##nnn(void*, void* record, void* second, void* third) { \
-    return foliobox::file_operation(row, record, second, third);                      \
+    return foliobox::file_operation(FILE_OPERATION_ROW(nnn), record, second, third);  \
   }
+#define FILE_OPERATION_ENTRIES(X)                                                         \
+  X(008) X(009) X(010) X(011) X(012) X(013) X(014) X(015) X(016) X(017) X(018) X(019) \
+  X(020) X(021) X(022) X(023) X(024) X(025) X(026) X(027) X(028) X(029) X(030) X(031) \
+  X(032) X(033) X(034) X(035) X(036) X(037) X(038) X(039) X(040) X(041) X(042) X(043) \
+  X(044) X(045) X(046)
 
-FILE_OPERATION_ENTRY(008, 0)
-FILE_OPERATION_ENTRY(009, 1)
-FILE_OPERATION_ENTRY(010, 2)
-FILE_OPERATION_ENTRY(011, 3)
-FILE_OPERATION_ENTRY(012, 4)
-FILE_OPERATION_ENTRY(013, 5)
-FILE_OPERATION_ENTRY(014, 6)
-FILE_OPERATION_ENTRY(015, 7)
-FILE_OPERATION_ENTRY(016, 8)
-FILE_OPERATION_ENTRY(017, 9)
-FILE_OPERATION_ENTRY(018, 10)
-FILE_OPERATION_ENTRY(019, 11)
-FILE_OPERATION_ENTRY(020, 12)
-FILE_OPERATION_ENTRY(021, 13)
-FILE_OPERATION_ENTRY(022, 14)
-FILE_OPERATION_ENTRY(023, 15)
-FILE_OPERATION_ENTRY(024, 16)
-FILE_OPERATION_ENTRY(025, 17)
-FILE_OPERATION_ENTRY(026, 18)
-FILE_OPERATION_ENTRY(027, 19)
-FILE_OPERATION_ENTRY(028, 20)
-FILE_OPERATION_ENTRY(029, 21)
-FILE_OPERATION_ENTRY(030, 22)
-FILE_OPERATION_ENTRY(031, 23)
-FILE_OPERATION_ENTRY(032, 24)
-FILE_OPERATION_ENTRY(033, 25)
-FILE_OPERATION_ENTRY(034, 26)
-FILE_OPERATION_ENTRY(035, 27)
-FILE_OPERATION_ENTRY(036, 28)
-FILE_OPERATION_ENTRY(037, 29)
-FILE_OPERATION_ENTRY(038, 30)
-FILE_OPERATION_ENTRY(039, 31)
-FILE_OPERATION_ENTRY(040, 32)
-FILE_OPERATION_ENTRY(041, 33)
-FILE_OPERATION_ENTRY(042, 34)
-FILE_OPERATION_ENTRY(043, 35)
-FILE_OPERATION_ENTRY(044, 36)
-FILE_OPERATION_ENTRY(045, 37)
-FILE_OPERATION_ENTRY(046, 38)
+FILE_OPERATION_ENTRIES(FILE_OPERATION_ENTRY)
+
+// Distinct entries (a repeated one would be defined twice), each on a row of the table, as
+// many as the rows: every row has its entry.
+#define FILE_OPERATION_COUNT_ONE(nnn) +1
+static_assert(0 FILE_OPERATION_ENTRIES(FILE_OPERATION_COUNT_ONE) == foliobox::kFileOperationCount);

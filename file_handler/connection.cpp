@@ -16,11 +16,6 @@ namespace tabrelay {
 
 namespace {
 
-bool connection_is_open = false;
-// True from mysql_init until mysql_close: the client library holds memory for the object
-// even when the connect failed, and only mysql_close gives it back.
-bool connection_initialised = false;
-
 // The client library is bound once it has been located and all its functions found.
 bool bind_library() {
   TabrelayState& s = state();
@@ -45,7 +40,14 @@ struct ConnectionItem {
 
 }  // namespace
 
-bool connection_open() { return connection_is_open; }
+bool connection_open() { return state().connection_state == ConnectionState::Open; }
+
+void discard_connection() {
+  TabrelayState& s = state();
+  if (s.connection_state != ConnectionState::None) s.mysql.close(&s.connection);
+  s.connection_state = ConnectionState::None;
+  s.binding_passed = ' ';
+}
 
 void run_binding_step(Fcd& fcd) {
   if (!bind_library()) {
@@ -58,10 +60,9 @@ void run_binding_step(Fcd& fcd) {
 void close_connection() {
   TabrelayState& s = state();
   s.mysql.close(&s.connection);
-  connection_is_open = false;
-  connection_initialised = false;
+  s.connection_state = ConnectionState::None;
   check_error();
-  s.connected = ' ';
+  s.binding_passed = ' ';
   close_registry();
 }
 
@@ -86,17 +87,16 @@ void connect_database(Fcd& fcd) {
 
   // What an earlier attempt left (a connection, or the client's memory of a refused one) is
   // closed before the object is set up anew.
-  if (connection_initialised) s.mysql.close(&s.connection);
-  connection_is_open = false;
+  if (s.connection_state != ConnectionState::None) s.mysql.close(&s.connection);
   s.mysql.init(&s.connection);
-  connection_initialised = true;
+  s.connection_state = ConnectionState::Refused;  // until the connect succeeds
   const my_bool reconnect = 1;
   s.mysql.options(&s.connection, MYSQL_OPT_RECONNECT, &reconnect);
   // Records hold single-byte cp1252 text, which the server calls latin1.
   s.mysql.options(&s.connection, MYSQL_SET_CHARSET_NAME, "latin1");
   MYSQL* connected = s.mysql.real_connect(&s.connection, host.text, user.text, password.text,
                                           database.text, s.name.port, nullptr, CLIENT_FOUND_ROWS);
-  if (connected) connection_is_open = true;
+  if (connected) s.connection_state = ConnectionState::Open;
   if (check_error() != 0) {
     fail(status::kNoConnection, message::kDeviceNotAvailable);
     return;

@@ -6,17 +6,22 @@ namespace tabrelay {
 
 class Fcd;
 
-// The binding step, run by the handler entry at an OPEN while the connected flag is a space:
+// The binding step, run by the handler entry at an OPEN while the binding flag is a space:
 // locates "libmysql" (until it has been found once) and binds its functions; "51" with
 // "Erro carregando (LIBMYSQL)" when it cannot; otherwise ConectaDB (by name) with the FCD.
 void run_binding_step(Fcd& fcd);
 
 // What the last CLOSE of the process does to the connection: mysql_close, the error check,
-// the connected flag back to a space, and the open-table registry closed. The next OPEN
+// the binding flag back to a space, and the open-table registry closed. The next OPEN
 // connects again (the library stays bound).
 void close_connection();
 
-// True from a successful connect until close_connection.
+// Whether the connection is open (TabrelayState::connection_state): from a successful
+// connect until close_connection or the next connect.
 bool connection_open();
+
+// For tests' reset only (tabrelay_testing.h): gives back the connection object if one is set
+// up (mysql_close alone) and leaves the connection as a new process finds it.
+void discard_connection();
 
 }  // namespace tabrelay

@@ -22,10 +22,12 @@ constexpr FileStatus kNotOpen{'4', '7'};
 constexpr FileStatus kWrongOpenMode{'4', '8'};
 constexpr FileStatus kLibraryMissing{'5', '1'};      // MySQL client library not loadable
 constexpr FileStatus kRegistry90{'9', '0'};          // registry open: "1 "
-constexpr FileStatus kRegistry91{'9', '1'};          // registry open: "2 "; also fetch lengths
+constexpr FileStatus kRegistry91{'9', '1'};          // registry open: "2 "
+constexpr FileStatus kNoRowLengths{'9', '1'};        // the client has no lengths for a fetched row
 constexpr FileStatus kRegistry92{'9', '2'};          // registry open: "14"
 constexpr FileStatus kRegistry93{'9', '3'};          // registry open: "37"
-constexpr FileStatus kNoDefinition95{'9', '5'};      // SHOW INDEX failed; registry record missing
+constexpr FileStatus kNoDefinition95{'9', '5'};      // SHOW INDEX failed; a column refused at
+                                                     // OPEN; registry record missing
 constexpr FileStatus kFileClosed = extended_status(2);      // open mode x"80"
 constexpr FileStatus kNoColumns = extended_status(4);       // no column list for the table
 constexpr FileStatus kNoConnection = extended_status(27);   // connect failed

@@ -28,13 +28,13 @@ void run_own_call(uint8_t* operation, Fcd& fcd, OperationClass kind) {
   s.context.record = fcd.record_address();
 
   if (kind == OperationClass::Open) {
-    if (s.connected == ' ') {
+    if (s.binding_passed == ' ') {
       run_binding_step(fcd);
       if (!status_ok()) return;
     }
     // An OPEN of an FCD whose handle is set passes the binding step without connecting; the
     // flag stays a space then, so that the next OPEN connects before it asks the server.
-    if (connection_open()) s.connected = '1';
+    if (connection_open()) s.binding_passed = '1';
     table_open(operation, fcd);
     return;
   }

@@ -153,6 +153,13 @@ void close_registry() {
   r.high_water = 0;
 }
 
+void reset_registry() {
+  Registry& r = registry();
+  if (r.handle != 0) CBL_CLOSE_VFILE(&r.handle);
+  if (r.tail_handle != 0) CBL_CLOSE_VFILE(&r.tail_handle);
+  r = Registry{};
+}
+
 RegistryPosition registry_position() {
   const Registry& r = registry();
   return {r.current_offset, r.high_water, r.handle != 0};

@@ -75,4 +75,8 @@ struct RegistryPosition {
 };
 RegistryPosition registry_position();
 
+// For tests' reset only (tabrelay_testing.h): closes the registry if it is open and forgets
+// its bookkeeping, as a new process finds it.
+void reset_registry();
+
 }  // namespace tabrelay

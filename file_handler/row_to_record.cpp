@@ -61,7 +61,7 @@ void RowToRecord(MYSQL_ROW row) {
   TabrelayState& s = state();
   const unsigned long* lengths = s.mysql.fetch_lengths(s.context.result_set);
   if (lengths == nullptr) {
-    fail(status::kRegistry91, message::kMaskError);
+    fail(status::kNoRowLengths, message::kMaskError);
     return;
   }
   ValueAreas& areas = value_areas();

@@ -63,8 +63,8 @@ void report_record_length(const Fcd& fcd, const TableDescriptor& d) {
 
 // A table whose record could not be converted is refused before anything is built on it.
 void report_unconvertible(std::string_view what, std::string_view name) {
-  fail(status::kNoDefinition95, std::string(message::kNoIndexList) + ", " + std::string(what) +
-                                    " (" + std::string(name) + ").");
+  fail(status::kNoDefinition95, std::string(message::kCannotDefineStructure) + ", " +
+                                    std::string(what) + " (" + std::string(name) + ").");
 }
 
 // A name into a 64-character field: the name, its NUL, then spaces; cut at 64.
@@ -199,7 +199,7 @@ bool read_keys(OpenAttempt& a) {
       .append(d.database(), TableDescriptor::kDatabaseWidth);
   send_statement(s.command, &a.index_rows);
   if (!a.index_rows) {
-    fail(status::kNoDefinition95, message::kNoIndexList);
+    fail(status::kNoDefinition95, message::kCannotDefineStructure);
     return false;
   }
   const uint32_t rows = static_cast<uint32_t>(s.mysql.num_rows(a.index_rows));

@@ -34,6 +34,15 @@ struct CallContext {
   MYSQL_RES* result_set = nullptr;
 };
 
+// The life of the process's one connection object: the one place that says whether a
+// connection is open.
+enum class ConnectionState : uint8_t {
+  None,     // no object: at the start, and after mysql_close
+  Refused,  // mysql_init done but not connected: the client holds memory for the object
+            // until mysql_close
+  Open,     // connected
+};
+
 struct TabrelayState {
   TabrelayState();
 
@@ -45,7 +54,10 @@ struct TabrelayState {
   uint8_t equal_mask = 0;                // IgualaCmp's byte, dropped when the entry returns
   int32_t error_number = 0;              // last mysql_errno taken by the error check
 
-  char connected = ' ';                  // "1" once an OPEN passed the binding step
+  // "1" once an OPEN passed the binding step with the connection open, until the last CLOSE;
+  // while it is a space, the next OPEN binds and connects (again).
+  char binding_passed = ' ';
+  ConnectionState connection_state = ConnectionState::None;
   MYSQL connection;                      // the process's one connection object
   MysqlClient mysql;                     // the client functions, bound by name
   void* located_library = nullptr;       // rts_locate("libmysql"), null until first bound
@@ -101,7 +113,9 @@ inline constexpr std::string_view kOutOfMemory2 = "Out of memory 2";
 inline constexpr std::string_view kAllocationError = "Memory allocation error.";
 inline constexpr std::string_view kNoDefinition =
     "N\xE3o encontrou difini\xE7\xE3o da tabela e seu campos.";
-inline constexpr std::string_view kNoIndexList = "N\xE3o consegue definir estrutura da Tabela";
+// The table's structure cannot be used: SHOW INDEX failed, or a column was refused at OPEN.
+inline constexpr std::string_view kCannotDefineStructure =
+    "N\xE3o consegue definir estrutura da Tabela";
 inline constexpr std::string_view kRegistryMissing = "Erro gerenciamento tabelas abertas";
 inline constexpr std::string_view kRecordNotFound = "Registro n\xE3o encontrado";
 inline constexpr std::string_view kRecordLocked = "Registro bloqueado";

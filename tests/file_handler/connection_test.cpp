@@ -29,7 +29,7 @@ TEST(Binding, MissingClientLibraryGives51UntilItCanBeLoaded) {
   EXPECT_EQ(tabrelay_message(), "Erro carregando (LIBMYSQL)");
   EXPECT_EQ(file.fcd().ownership(), kOwnershipMark);
   EXPECT_EQ(file.fcd().file_handle(), nullptr);
-  EXPECT_EQ(state().connected, ' ');
+  EXPECT_EQ(state().binding_passed, ' ');
   file.open(0x00);
   EXPECT_EQ(file.status(), "51");
   file.call(0xF5);
@@ -42,7 +42,7 @@ TEST(Binding, MissingClientLibraryGives51UntilItCanBeLoaded) {
   sql.exec("CREATE TABLE qualquer (x CHAR(2))");
   file.open(0x00);
   EXPECT_EQ(file.status(), "00") << tabrelay_message();
-  EXPECT_EQ(state().connected, '1');
+  EXPECT_EQ(state().binding_passed, '1');
 }
 
 TEST_F(DbTest, WrongPasswordGives9_027AndLogsTheClientsTextWithoutThePassword) {
@@ -52,7 +52,7 @@ TEST_F(DbTest, WrongPasswordGives9_027AndLogsTheClientsTextWithoutThePassword) {
   EXPECT_EQ(file.status(), extended(27));
   EXPECT_EQ(tabrelay_message(), "Device not available");
   EXPECT_EQ(file.fcd().file_handle(), nullptr);
-  EXPECT_EQ(state().connected, ' ');
+  EXPECT_EQ(state().binding_passed, ' ');
   const std::string log = folder.read();
   EXPECT_NE(log.find("Access denied for user '" + test_db_settings().user + "'"), std::string::npos);
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
@@ -121,12 +121,12 @@ TEST_F(DbTest, OpenOfAnOpenFcdBeforeAnyConnectionLeavesTheNextOpenToConnect) {
   EXPECT_EQ(stale.status(), "00");
   EXPECT_EQ(tabrelay_message(), "Arquivo j\xE1 aberto");
   EXPECT_FALSE(connection_open());
-  EXPECT_EQ(state().connected, ' ');
+  EXPECT_EQ(state().binding_passed, ' ');
 
   TabrelayFile file(test_db_file_name("ainda_nao"), 2);
   file.open(0x02);
   EXPECT_EQ(file.status(), "00") << tabrelay_message();
-  EXPECT_EQ(state().connected, '1');
+  EXPECT_EQ(state().binding_passed, '1');
 }
 
 TEST_F(DbTest, RegistryFailureLeavesTheFlagAndTheNextOpenConnectsAnew) {
@@ -142,13 +142,13 @@ TEST_F(DbTest, RegistryFailureLeavesTheFlagAndTheNextOpenConnectsAnew) {
   rts_test_fail_vfile_open(nullptr);
   EXPECT_EQ(file.status(), "92");
   EXPECT_EQ(tabrelay_message(), std::string("Backing-file failure: too many files") + '\0');
-  EXPECT_EQ(state().connected, ' ');
+  EXPECT_EQ(state().binding_passed, ' ');
   EXPECT_EQ(file.fcd().file_handle(), nullptr);
   EXPECT_EQ(connections(), before + 1);
 
   file.open(0x02);
   EXPECT_EQ(file.status(), "00") << tabrelay_message();
-  EXPECT_EQ(state().connected, '1');
+  EXPECT_EQ(state().binding_passed, '1');
   // The first connection was closed before the second was made.
   EXPECT_EQ(connections(), before + 1);
 }

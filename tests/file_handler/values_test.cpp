@@ -173,7 +173,7 @@ TEST_F(ValuesTest, MissingLengthsGive91AndLeaveTheRecord) {
   query("SELECT * FROM valores ORDER BY k1");
   const Bytes before(file.record.begin(), file.record.end());
   RowToRecord(nullptr);  // no row fetched yet: the client has no lengths
-  EXPECT_EQ(state().status, status::kRegistry91);
+  EXPECT_EQ(state().status, status::kNoRowLengths);
   EXPECT_EQ(std::string(state().message, 45), "Erro na montagem da estrutura da mascara (FD)");
   EXPECT_EQ(state().message[45], ' ');
   EXPECT_EQ(Bytes(file.record.begin(), file.record.end()), before);

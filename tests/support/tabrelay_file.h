@@ -29,13 +29,22 @@ struct TabrelayFile {
   }
   TabrelayFile(const TabrelayFile&) = delete;
   TabrelayFile& operator=(const TabrelayFile&) = delete;
+  // A file that TABRELAY opened and that is still open on that block is closed, so that a
+  // test leaves no file (and no connection) behind, whatever it asserted.
+  ~TabrelayFile() {
+    if (opened_block_ != nullptr && fcd().file_handle() == opened_block_) close();
+  }
 
   tabrelay::Fcd& fcd() { return *tabrelay::Fcd::at(fcd_bytes); }
 
   // Sets the second byte of the operation code and calls TABRELAY.
   int32_t call(uint8_t second_byte) {
     operation[1] = second_byte;
-    return rts::call("TABRELAY", operation, fcd_bytes);
+    void* before = fcd().file_handle();
+    const int32_t result = rts::call("TABRELAY", operation, fcd_bytes);
+    void* after = fcd().file_handle();
+    if (after != before) opened_block_ = after;  // TABRELAY's own block, or none
+    return result;
   }
   int32_t open(uint8_t mode = 0x02) { return call(mode); }
   int32_t close() { return call(0x80); }
@@ -43,6 +52,9 @@ struct TabrelayFile {
   // The FCD's file status as two bytes.
   std::string status() const { return std::string(reinterpret_cast<const char*>(fcd_bytes), 2); }
   std::string record_text() const { return std::string(record.begin(), record.end()); }
+
+ private:
+  void* opened_block_ = nullptr;  // the block TABRELAY put into the FCD's handle
 };
 
 // TABRELAY's message area without its trailing spaces (through RetornaErro).
