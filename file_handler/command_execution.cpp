@@ -6,6 +6,7 @@
 #include "cbl_export.h"
 #include "connection.h"
 #include "entry_alias.h"
+#include "record_locks.h"
 #include "rts.h"
 #include "tabrelay_state.h"
 #include "text.h"
@@ -70,6 +71,9 @@ CBL_ENTRY int32_t MYSQLQUERY(char* command, MYSQL_RES** result, const int32_t* l
     fail(status::kConnectionLost, message::kConnectionLost);
     return 0;
   }
+  // The ping may have re-made the connection: a new server session, without the record
+  // locks of the old one. A statement that relies on such a lock is not sent.
+  if (refuse_statement_for_lost_lock(s.mysql.thread_id(&s.connection))) return 0;
   const int rc = length ? s.mysql.real_query(&s.connection, command,
                                              static_cast<unsigned long>(*length))
                         : s.mysql.query(&s.connection, command);
