@@ -57,7 +57,8 @@ using namespace tabrelay;
 // given; 2. the result set, out (null for none); 3. length, optional, native.
 // Before any connection exists (or after the last one closed) nothing can be sent: the
 // answer is 9/201 with its message, and the result is left as passed. Without a statement
-// nothing is done.
+// nothing is done. When the ping re-made the connection and the statement relies on a record
+// lock of the old session (record_locks.h), it is not sent either: 9/201, the lock lost.
 CBL_ENTRY int32_t MYSQLQUERY(char* command, MYSQL_RES** result, const int32_t* length) {
   if (command == nullptr) return 0;
   TabrelayState& s = state();
