@@ -6,6 +6,7 @@
 #include "cbl_export.h"
 #include "connection.h"
 #include "entry_alias.h"
+#include "record_locks.h"
 #include "rts.h"
 #include "tabrelay_state.h"
 #include "text.h"
@@ -56,7 +57,8 @@ using namespace tabrelay;
 // given; 2. the result set, out (null for none); 3. length, optional, native.
 // Before any connection exists (or after the last one closed) nothing can be sent: the
 // answer is 9/201 with its message, and the result is left as passed. Without a statement
-// nothing is done.
+// nothing is done. When the ping re-made the connection and the statement relies on a record
+// lock of the old session (record_locks.h), it is not sent either: 9/201, the lock lost.
 CBL_ENTRY int32_t MYSQLQUERY(char* command, MYSQL_RES** result, const int32_t* length) {
   if (command == nullptr) return 0;
   TabrelayState& s = state();
@@ -70,6 +72,9 @@ CBL_ENTRY int32_t MYSQLQUERY(char* command, MYSQL_RES** result, const int32_t* l
     fail(status::kConnectionLost, message::kConnectionLost);
     return 0;
   }
+  // The ping may have re-made the connection: a new server session, without the record
+  // locks of the old one. A statement that relies on such a lock is not sent.
+  if (refuse_statement_for_lost_lock(s.mysql.thread_id(&s.connection))) return 0;
   const int rc = length ? s.mysql.real_query(&s.connection, command,
                                              static_cast<unsigned long>(*length))
                         : s.mysql.query(&s.connection, command);

@@ -1,7 +1,7 @@
 // DELETE x"F7": the row with the record's prime key (the first index listed) removed:
 //   DELETE FROM `t` WHERE  `a` = 'v1' LIMIT 1
 // No count is asked for: a key that no row has also ends with "00". The FCD's key id
-// becomes 0.
+// becomes 0. A first index that is not unique cannot name the row: "95", nothing sent.
 #include "fcd.h"
 #include "key_condition.h"
 #include "operations.h"
@@ -14,6 +14,11 @@ namespace tabrelay {
 void delete_record(uint8_t*, Fcd& fcd) {
   if (!may_change_records(fcd)) return;
   fcd.set_key_id(0);
+  if (!first_index_names_the_row()) {
+    finish_record_change();
+    refuse_without_unique_key();
+    return;
+  }
   SqlBuilder command = SqlBuilder::fresh(state().command, kCommandWidth);
   command.append("DELETE FROM `").append(current_table_name()).append("` WHERE ");
   send_with_prime_key_condition(command, fcd);

@@ -120,6 +120,10 @@ void clear_condition_texts() {
 }
 
 void build_key_condition(const Fcd& fcd) {
+  build_key_condition_for(static_cast<uint32_t>(fcd.key_id()) + 1);
+}
+
+void build_key_condition_for(uint32_t ordinal) {
   auto& t = positioning_texts();
   t.value_list.clear();
   t.column_list.clear();
@@ -130,7 +134,6 @@ void build_key_condition(const Fcd& fcd) {
   t.index_name.clear();
 
   const KeyMap* key_map = state().context.key_map;
-  const uint32_t ordinal = static_cast<uint32_t>(fcd.key_id()) + 1;
   const uint32_t count = key_map ? key_map->entry_count() : 0;
   for (uint32_t i = 0; i < count; ++i) {
     const KeyMapEntry& entry = key_map->entry(i);

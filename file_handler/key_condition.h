@@ -64,6 +64,8 @@ void set_limit(std::string_view limit);
 // ordinal FCD key id + 1, from the record area of the current call. The relation operator
 // text, the sort direction text and the equal-column flags must be set before.
 void build_key_condition(const Fcd& fcd);
+// The same for the key with the given ordinal (1: the first index listed).
+void build_key_condition_for(uint32_t ordinal);
 
 // One key column's pieces, appended to the lists and conditions (the part of
 // build_key_condition that needs no table): `sequence` is the column's place in the key,

@@ -28,10 +28,11 @@ bool bind_mysql_client(MysqlClient& client) {
             bind_one(c.list_fields, "mysql_list_fields") &&
             bind_one(c.num_fields, "mysql_num_fields") &&
             bind_one(c.fetch_field, "mysql_fetch_field") &&
+            bind_one(c.fetch_fields, "mysql_fetch_fields") &&
             bind_one(c.affected_rows, "mysql_affected_rows") &&
             bind_one(c.real_escape_string, "mysql_real_escape_string") &&
             bind_one(c.errno_of, "mysql_errno") && bind_one(c.error_of, "mysql_error") &&
-            bind_one(c.close, "mysql_close");
+            bind_one(c.close, "mysql_close") && bind_one(c.thread_id, "mysql_thread_id");
   client = ok ? c : MysqlClient{};
   return ok;
 }

@@ -21,11 +21,13 @@ struct MysqlClient {
   decltype(&::mysql_list_fields) list_fields = nullptr;
   decltype(&::mysql_num_fields) num_fields = nullptr;
   decltype(&::mysql_fetch_field) fetch_field = nullptr;
+  decltype(&::mysql_fetch_fields) fetch_fields = nullptr;
   decltype(&::mysql_affected_rows) affected_rows = nullptr;
   decltype(&::mysql_real_escape_string) real_escape_string = nullptr;
   decltype(&::mysql_errno) errno_of = nullptr;
   decltype(&::mysql_error) error_of = nullptr;
   decltype(&::mysql_close) close = nullptr;
+  decltype(&::mysql_thread_id) thread_id = nullptr;
 };
 
 // Finds every function above by name among the entries the run-time has loaded (the

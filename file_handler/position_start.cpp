@@ -147,9 +147,14 @@ void run_positioning(uint8_t start_code, Fcd& fcd) {
       send_statement(s.command, &c.result_set);
       fill_message(' ');
       if (status_ok()) {
-        if (c.result_set == nullptr) set_status(status::kAtEnd);
-        else if (static_cast<uint32_t>(s.mysql.num_rows(c.result_set)) < 1)
+        if (c.result_set == nullptr) {
+          set_status(status::kAtEnd);
+        } else if (!result_matches_columns(c.result_set, *c.descriptor)) {
+          ReleaseResultSet();
+          report_changed_definition();
+        } else if (static_cast<uint32_t>(s.mysql.num_rows(c.result_set)) < 1) {
           set_status(status::kNotFound);
+        }
       } else {
         ReleaseResultSet();
       }

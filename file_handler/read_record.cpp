@@ -7,12 +7,17 @@
 // or x"FF" into its second byte and writes the caller's byte back only when the positioning
 // left a result set. With lock mode 2 and open mode I-O every read is taken as x"D8" from
 // the fetch on, and the second byte keeps x"D8".
+#include <cstring>
+
+#include "command_execution.h"
 #include "fcd.h"
+#include "first_index.h"
 #include "key_condition.h"
 #include "operations.h"
 #include "positioning.h"
 #include "record_locks.h"
 #include "row_to_record.h"
+#include "sql_builder.h"
 #include "sql_value.h"
 #include "tabrelay_state.h"
 
@@ -33,6 +38,72 @@ uint8_t positioning_code(OperationClass kind, char direction) {
   }
 }
 
+// The row that a READ which holds the record's lock hands back is the row as it stands once
+// the lock is held: the row moved into the record may have been fetched before the lock was
+// taken (by the positioning of this READ, from an earlier result set, or as the pending row
+// of a refused lock), and another user may have changed it in between. It is read again by
+// the first index, the key REWRITE and DELETE name it by:
+//   SELECT * FROM t WHERE  `a` = 'v1' LIMIT 1
+// and moved into the record. A row that is gone: "23" "Registro não encontrado", the lock
+// given up. A failed statement (also 9/201 when the lock was lost with the old server
+// session) or a table whose columns changed: that status, the lock given up and the row
+// left pending, so that a READ that does not position offers it again. A table whose first
+// index cannot name one row is not read again (its rows cannot be rewritten or deleted).
+void reread_locked_row(MYSQL_ROW row) {
+  TabrelayState& s = state();
+  CallContext& c = s.context;
+  if (!status_ok() || !first_index_names_one_row(*c.descriptor)) return;
+  set_relation(" = ");
+  build_key_condition_for(1);
+  const PositioningTexts& t = positioning_texts();
+  SqlBuilder command = SqlBuilder::fresh(s.command, kCommandWidth);
+  command.append("SELECT * FROM ").append(current_table_name()).append(" WHERE ")
+      .append(t.column_condition.view()).append(" LIMIT 1");
+  const bool fits = !t.column_condition.overflowed && !command.overflowed();
+  clear_condition_texts();
+
+  // Gives the lock up again, the READ's status and message standing.
+  auto give_up = [&](MYSQL_ROW pending) {
+    const FileStatus status = s.status;
+    char message[kMessageWidth];
+    std::memcpy(message, s.message, kMessageWidth);
+    release_record_lock();
+    set_status(status);
+    std::memcpy(s.message, message, kMessageWidth);
+    c.block->set_pending_row(pending);
+  };
+  if (!fits) {
+    clear_command();
+    refuse_statement_too_long();
+    give_up(row);
+    return;
+  }
+  MYSQL_RES* fresh = nullptr;
+  if (!send_under_record_lock(s.command, &fresh) || !status_ok() || fresh == nullptr) {
+    if (status_ok()) set_status(status::kAtEnd);
+    give_up(row);
+    return;
+  }
+  if (!result_matches_columns(fresh, *c.descriptor)) {
+    s.mysql.free_result(fresh);
+    report_changed_definition();
+    give_up(row);
+    return;
+  }
+  MYSQL_ROW current = s.mysql.fetch_row(fresh);
+  if (current == nullptr) {
+    s.mysql.free_result(fresh);
+    fail(status::kNotFound, message::kRecordNotFound);
+    give_up(nullptr);
+    return;
+  }
+  MYSQL_RES* held = c.result_set;
+  c.result_set = fresh;  // RowToRecord asks the row's result set for the lengths
+  RowToRecord(current);
+  c.result_set = held;
+  s.mysql.free_result(fresh);
+}
+
 }  // namespace
 
 void read_record(uint8_t* operation, Fcd& fcd) {
@@ -48,7 +119,8 @@ void read_record(uint8_t* operation, Fcd& fcd) {
   const OperationClass kind = classify_operation(saved).kind;
 
   if (kind == OperationClass::ReadRandom) set_limit(" LIMIT 1");
-  if (const uint8_t code = positioning_code(kind, c.block->direction())) {
+  const uint8_t code = positioning_code(kind, c.block->direction());
+  if (code) {
     operation[1] = code;
     run_positioning(code, fcd);
   }
@@ -72,7 +144,7 @@ void read_record(uint8_t* operation, Fcd& fcd) {
     set_status(status::kAtEnd);
   } else {
     RowToRecord(row);
-    record_lock_step(operation[1], row);
+    if (record_lock_step(operation[1], row, /*positioned_now=*/code != 0)) reread_locked_row(row);
   }
   if (classify_operation(operation[1]).kind == OperationClass::ReadRandom ||
       s.status == status::kAtEnd) {

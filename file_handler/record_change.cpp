@@ -1,9 +1,12 @@
 #include "record_change.h"
 
 #include <cstring>
+#include <string>
 
 #include "command_execution.h"
 #include "fcd.h"
+#include "first_index.h"
+#include "key_map.h"
 #include "key_condition.h"
 #include "record_locks.h"
 #include "row_to_record.h"
@@ -41,8 +44,18 @@ bool send_with_prime_key_condition(SqlBuilder& command, const Fcd& fcd) {
     refuse_statement_too_long();
     return false;
   }
-  send_statement(state().command, &state().context.result_set);
-  return true;
+  return send_under_record_lock(state().command, &state().context.result_set);
+}
+
+bool first_index_names_the_row() {
+  const TableDescriptor& table = *state().context.descriptor;
+  const KeyMap* keys = table.key_map();
+  return keys == nullptr || keys->entry_count() == 0 || first_index_names_one_row(table);
+}
+
+void refuse_without_unique_key() {
+  fail(status::kNoDefinition95, std::string(message::kNoUniqueKey) + " (" +
+                                    std::string(current_table_name()) + ").");
 }
 
 void finish_record_change() { release_record_lock(); }

@@ -16,9 +16,19 @@ bool may_change_records(const Fcd& fcd);
 // field in the record area (valid until the next conversion).
 std::string_view column_sql_value(unsigned i);
 
+// REWRITE and DELETE find their row through the first index. True when it can name exactly
+// one row (unique), or when the table has no index at all (the statement then has an empty
+// condition, which the server refuses). Otherwise false: nothing may be sent.
+bool first_index_names_the_row();
+// "95" with message::kNoUniqueKey and the table's name: the refusal when the first index is
+// not unique (to be reported after the common end, so that the lock release keeps it).
+void refuse_without_unique_key();
+
 // Completes `command` (built up to its WHERE) with the condition on the record's prime key
 // (the first index listed) and " LIMIT 1", and sends it. A statement that does not fit is
-// not sent: it is refused (sql_builder.h) and the command text left empty. True when sent.
+// not sent: it is refused (sql_builder.h) and the command text left empty. Nor is one sent
+// while the FCD's record lock was lost with an earlier server session (9/201, record_locks.h).
+// True when sent.
 bool send_with_prime_key_condition(SqlBuilder& command, const Fcd& fcd);
 
 // The common end: a held record lock is released; the operation's status stands unless a

@@ -1,6 +1,8 @@
 #include "record_locks.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "command_execution.h"
 #include "fcd.h"
@@ -51,7 +53,80 @@ bool lock_is_free(const char* name) {
   return lock_statement("SELECT IS_FREE_LOCK('", name, "')") == '1';
 }
 
+// The FCDs (their blocks) that hold a lock, and those whose lock was lost with an earlier
+// server session, with the name they held. A block is in neither once its lock is released,
+// which CLOSE does before it frees the block.
+struct LostLock {
+  const PerTableBlock* block;
+  char name[kLockNameWidth];
+};
+struct LockWatch {
+  std::vector<PerTableBlock*> holders;
+  std::vector<LostLock> lost;
+  unsigned long session = 0;                // the server session the locks were taken in
+  const PerTableBlock* relying = nullptr;   // the statement being sent relies on its lock
+  bool refused = false;                     // MysqlQuery refused that statement
+};
+
+LockWatch& watch() {
+  static LockWatch w;
+  return w;
+}
+
+LostLock* lost_lock_of(const PerTableBlock* block) {
+  for (LostLock& l : watch().lost)
+    if (l.block == block) return &l;
+  return nullptr;
+}
+
+void forget_lost_lock(const PerTableBlock* block) {
+  auto& lost = watch().lost;
+  lost.erase(std::remove_if(lost.begin(), lost.end(),
+                            [block](const LostLock& l) { return l.block == block; }),
+             lost.end());
+}
+
+// 9/201 "lock lost" when the block's lock was lost; the mark is cleared.
+bool report_lost_lock(const PerTableBlock* block) {
+  if (lost_lock_of(block) == nullptr) return false;
+  forget_lost_lock(block);
+  fail(status::kConnectionLost, message::kLockLost);
+  return true;
+}
+
+void note_released(const PerTableBlock* block) {
+  auto& holders = watch().holders;
+  holders.erase(std::remove(holders.begin(), holders.end(), block), holders.end());
+}
+
 }  // namespace
+
+bool refuse_statement_for_lost_lock(unsigned long session) {
+  LockWatch& w = watch();
+  if (session != w.session) {
+    w.session = session;
+    for (PerTableBlock* block : w.holders) {
+      LostLock l{block, {}};
+      std::memcpy(l.name, block->held_lock_name(), kLockNameWidth);
+      w.lost.push_back(l);
+      std::memset(block->held_lock_name(), ' ', kLockNameWidth);
+    }
+    w.holders.clear();
+  }
+  w.refused = w.relying != nullptr && report_lost_lock(w.relying);
+  return w.refused;
+}
+
+bool send_under_record_lock(char* command, MYSQL_RES** result) {
+  LockWatch& w = watch();
+  PerTableBlock* block = state().context.block;
+  if (report_lost_lock(block)) return false;
+  w.relying = block->holds_lock() ? block : nullptr;
+  w.refused = false;
+  send_statement(command, result);
+  w.relying = nullptr;
+  return !w.refused;
+}
 
 void build_lock_name(char out[kLockNameWidth], const char* database, const char* table,
                      const char* key_value_text) {
@@ -68,34 +143,56 @@ void build_lock_name(char out[kLockNameWidth], const char* database, const char*
   add(key_value_text, kKeyValueTextSize);
 }
 
-void release_record_lock() {
+void release_record_lock(bool relied_on) {
+  LockWatch& w = watch();
   PerTableBlock* block = state().context.block;
+  if (relied_on && report_lost_lock(block)) return;
+  forget_lost_lock(block);
   if (!block->holds_lock()) return;
-  if (!lock_is_free(block->held_lock_name()))
+  w.relying = relied_on ? block : nullptr;
+  const bool free = lock_is_free(block->held_lock_name());
+  w.relying = nullptr;
+  // A lock lost with the old session while the test was sent has no name any more.
+  if (!free && block->holds_lock())
     lock_statement("SELECT RELEASE_LOCK('", block->held_lock_name(), "')");
   std::memset(block->held_lock_name(), ' ', kLockNameWidth);
+  note_released(block);
+  forget_lost_lock(block);
 }
 
-void record_lock_step(uint8_t code, MYSQL_ROW row) {
+bool record_lock_step(uint8_t code, MYSQL_ROW row, bool positioned_now) {
   CallContext& c = state().context;
   PerTableBlock* block = c.block;
   if (!classify_operation(code).takes_lock) {
     release_record_lock();
-    return;
+    return false;
   }
   block->set_pending_row(nullptr);
   char candidate[kLockNameWidth];
   build_lock_name(candidate, c.descriptor->database(), c.descriptor->table_name(),
                   value_areas().key_value_text);
-  if (std::memcmp(candidate, block->held_lock_name(), kLockNameWidth) == 0) return;
+  if (const LostLock* lost = lost_lock_of(block)) {
+    // The READ would keep a lock that the server no longer holds for this process.
+    if (std::memcmp(lost->name, candidate, kLockNameWidth) == 0) {
+      report_lost_lock(block);
+      block->set_pending_row(row);
+      return false;
+    }
+    forget_lost_lock(block);  // the lock moves to another record anyway
+  }
+  if (std::memcmp(candidate, block->held_lock_name(), kLockNameWidth) == 0) return !positioned_now;
   release_record_lock();
   if (lock_is_free(candidate)) {
-    if (lock_statement("SELECT GET_LOCK('", candidate, "',1000)") == '1')
+    if (lock_statement("SELECT GET_LOCK('", candidate, "',1000)") == '1') {
       std::memcpy(block->held_lock_name(), candidate, kLockNameWidth);
-    return;
+      watch().holders.push_back(block);
+      return true;
+    }
+    return false;
   }
   block->set_pending_row(row);
   fail(status::kLocked, message::kRecordLocked);
+  return false;
 }
 
 }  // namespace tabrelay

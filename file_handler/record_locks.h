@@ -30,10 +30,32 @@ void build_lock_name(char out[kLockNameWidth], const char* database, const char*
 // code (x"D8", x"DE", x"DA", x"D6") takes the record's lock, moving a held one to it;
 // 9/068 "Registro bloqueado" with the row left pending when its name is in use. Any other
 // code releases a held lock.
-void record_lock_step(uint8_t code, MYSQL_ROW row);
+// Returns true when the FCD now holds the record's lock but the row may be older than the
+// lock: the lock was taken just now, or it was held before and the row comes from a result
+// set of an earlier call (`positioned_now` false). READ must then read the row again.
+// When this FCD's lock of the same record was lost with an earlier server session (see
+// refuse_statement_for_lost_lock): 9/201 with its message, no lock, the row left pending.
+bool record_lock_step(uint8_t code, MYSQL_ROW row, bool positioned_now);
 
 // Gives up the lock the current FCD holds, if any: the lock test, then the release unless
 // the server no longer knows the lock. The held lock name becomes spaces in every case.
-void release_record_lock();
+// `relied_on` (UNLOCK): a lock that was lost with an earlier server session is reported
+// (9/201 with its message) instead of being forgotten silently.
+void release_record_lock(bool relied_on = false);
+
+// Called by MysqlQuery after a successful ping, with the server's id of the session
+// (mysql_thread_id). The client library re-makes a lost connection by itself inside the
+// ping, and the new session holds none of the named locks: when the id differs from the one
+// seen before, every FCD that held a lock forgets its name and is marked as having lost it.
+// Returns true when the statement being sent relies on a lock that is now lost (see
+// send_under_record_lock): it must not be sent; 9/201 with message::kLockLost is reported
+// and the mark is cleared.
+bool refuse_statement_for_lost_lock(unsigned long session);
+
+// MysqlQuery with two parameters, for a statement that relies on the current FCD's record
+// lock when it holds one (REWRITE, DELETE, the second read of a locked record). When that
+// lock was lost with an earlier server session, nothing is sent: 9/201 with
+// message::kLockLost, and false is returned. True when the statement went to MysqlQuery.
+bool send_under_record_lock(char* command, MYSQL_RES** result);
 
 }  // namespace tabrelay

@@ -2,6 +2,7 @@
 // the record area:  UPDATE `t` SET `a`='v1',`b`='v2' WHERE  `a` = 'v1' LIMIT 1
 // Rows are counted as found (the connection's CLIENT_FOUND_ROWS): "23" when no row has the
 // key, "00" also when the row already held these values. The FCD's key id becomes 0.
+// A first index that is not unique cannot name the row: "95", nothing sent.
 #include "fcd.h"
 #include "key_condition.h"
 #include "operations.h"
@@ -15,6 +16,11 @@ void rewrite_record(uint8_t*, Fcd& fcd) {
   TabrelayState& s = state();
   if (!may_change_records(fcd)) return;
   fcd.set_key_id(0);
+  if (!first_index_names_the_row()) {
+    finish_record_change();
+    refuse_without_unique_key();
+    return;
+  }
   SqlBuilder command = SqlBuilder::fresh(s.command, kCommandWidth);
   command.append("UPDATE `").append(current_table_name()).append("` ").append("SET ");
   const TableDescriptor& table = *s.context.descriptor;

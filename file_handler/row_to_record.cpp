@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "converter_names.h"
 #include "packed_date.h"
@@ -44,7 +45,43 @@ void append_key_text(size_t& used, const char* text, size_t length) {
   if (used < kKeyValueTextSize) key[used] = '\0';
 }
 
+// The field's name equals the column map entry's name (the name, its NUL, then spaces; 64
+// characters without NUL).
+bool same_name(const MYSQL_FIELD& field, const ColumnMapEntry& column) {
+  const size_t n = text::length_to_nul(column.name(), kNameWidth);
+  return field.name_length == n && std::memcmp(field.name, column.name(), n) == 0;
+}
+
 }  // namespace
+
+bool result_matches_columns(MYSQL_RES* result, const TableDescriptor& table) {
+  TabrelayState& s = state();
+  if (s.mysql.num_fields(result) != table.column_count()) return false;
+  const MYSQL_FIELD* fields = s.mysql.fetch_fields(result);
+  if (fields == nullptr) return false;
+  for (uint32_t i = 0; i < table.column_count(); ++i)
+    if (!same_name(fields[i], table.column(i))) return false;
+  return true;
+}
+
+const ColumnMapEntry* first_column_missing_from(MYSQL_RES* result, const TableDescriptor& table) {
+  TabrelayState& s = state();
+  const MYSQL_FIELD* fields = s.mysql.fetch_fields(result);
+  const uint32_t n = fields ? s.mysql.num_fields(result) : 0;
+  for (uint32_t i = 0; i < table.column_count(); ++i) {
+    bool delivered = false;
+    for (uint32_t j = 0; j < n && !delivered; ++j) delivered = same_name(fields[j], table.column(i));
+    if (!delivered) return &table.column(i);
+  }
+  return nullptr;
+}
+
+void report_changed_definition() {
+  const char* table = state().context.descriptor->table_name();
+  fail(status::kNoDefinition95,
+       std::string(message::kDefinitionChanged) + " (" +
+           std::string(table, text::length_to_nul(table, TableDescriptor::kTableNameWidth)) + ").");
+}
 
 void LoadColumnEntry(uint32_t column) {
   value_areas().current_column = state().context.descriptor->column(column - 1);

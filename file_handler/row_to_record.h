@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "mysql_types.h"
+#include "table_descriptor.h"
 
 namespace tabrelay {
 
@@ -19,6 +20,16 @@ namespace tabrelay {
 // Does nothing when the status word is not "00" at the start. When the client has no column
 // lengths for the row: status "91" with its message, and the record is left untouched.
 void RowToRecord(MYSQL_ROW row);
+
+// True when the columns of `result` are the table's columns: as many, with the same names in
+// the same order. Every result set is checked so once before any of its rows is moved: the
+// column map was read at OPEN, and another user may have dropped, added or hidden a column
+// since, which would move values into the wrong fields (or read past the row).
+bool result_matches_columns(MYSQL_RES* result, const TableDescriptor& table);
+// The first column of the table's column map that `result` does not deliver; null if none.
+const ColumnMapEntry* first_column_missing_from(MYSQL_RES* result, const TableDescriptor& table);
+// "95" with a message that names the context's table, whose definition changed since OPEN.
+void report_changed_definition();
 
 // Makes column `column` (counting from 1) of the context's table descriptor the current
 // column entry.

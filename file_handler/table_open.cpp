@@ -8,8 +8,10 @@
 #include "command_execution.h"
 #include "fcd.h"
 #include "field_sizes.h"
+#include "first_index.h"
 #include "open_table_registry.h"
 #include "operations.h"
+#include "row_to_record.h"
 #include "rts.h"
 #include "sql_builder.h"
 #include "tabrelay_state.h"
@@ -29,6 +31,7 @@ struct OpenAttempt {
   KeyMap* key_map = nullptr;
   MYSQL_RES* fields = nullptr;
   MYSQL_RES* index_rows = nullptr;
+  MYSQL_RES* visible = nullptr;
 };
 
 void* allocate(uint32_t size) {
@@ -43,6 +46,7 @@ void fail_open(Fcd& fcd, OpenAttempt& a) {
   fcd.set_open_mode(kOpenModeClosed);
   if (a.fields) s.mysql.free_result(a.fields);
   if (a.index_rows) s.mysql.free_result(a.index_rows);
+  if (a.visible) s.mysql.free_result(a.visible);
   if (a.key_map) CBL_FREE_MEM(a.key_map);
   if (a.descriptor) CBL_FREE_MEM(a.descriptor);
   if (a.block) CBL_FREE_MEM(a.block);
@@ -188,6 +192,33 @@ bool read_columns(Fcd& fcd, OpenAttempt& a) {
   return true;
 }
 
+// The columns that SELECT * delivers must be those of the column map, in its order: an
+// INVISIBLE column is in the field list but not in SELECT *, and every row would then be
+// moved into the wrong fields. Such a table is refused like a column without a record
+// format, naming the first column that SELECT * leaves out.
+bool check_visible_columns(OpenAttempt& a) {
+  TabrelayState& s = state();
+  const TableDescriptor& d = *a.descriptor;
+  SqlBuilder sql = SqlBuilder::fresh(s.command, kCommandWidth);
+  sql.append("SELECT * FROM `")
+      .append(d.table_name(), TableDescriptor::kTableNameWidth)
+      .append("` LIMIT 0");
+  send_statement(s.command, &a.visible);
+  if (!a.visible) {
+    fail(status::kNoDefinition95, message::kNoIndexList);
+    return false;
+  }
+  if (result_matches_columns(a.visible, d)) {
+    s.mysql.free_result(a.visible);
+    a.visible = nullptr;
+    return true;
+  }
+  const ColumnMapEntry* missing = first_column_missing_from(a.visible, d);
+  const char* name = missing ? missing->name() : "";
+  report_unconvertible("coluna", std::string_view(name, text::length_to_nul(name, kNameWidth)));
+  return false;
+}
+
 // Builds the key map from SHOW INDEX; false when the OPEN failed.
 bool read_keys(OpenAttempt& a) {
   TabrelayState& s = state();
@@ -218,17 +249,21 @@ bool read_keys(OpenAttempt& a) {
 
   uint16_t ordinal = 0;
   uint32_t i = 0;
+  bool first_unique = true;
   while (MYSQL_ROW row = s.mysql.fetch_row(a.index_rows)) {
     if (i >= rows) break;
     if (!row[2] || !row[3] || !row[4]) {
       report_unconvertible("\xEDndice", row[2] ? row[2] : "");
       return false;
     }
+    // Non_unique: "0" for a unique index.
+    if (i == 0) first_unique = row[1] != nullptr && std::strcmp(row[1], "0") == 0;
     build_key_entry(row, d, k.entry(i), i ? &k.entry(i - 1) : nullptr, ordinal);
     ++i;
   }
   s.mysql.free_result(a.index_rows);
   a.index_rows = nullptr;
+  note_first_index(&d, first_unique);
   return true;
 }
 
@@ -267,7 +302,7 @@ void table_open(uint8_t* operation, Fcd& fcd) {
     return;
   }
 
-  if (!read_columns(fcd, a) || !read_keys(a)) {
+  if (!read_columns(fcd, a) || !check_visible_columns(a) || !read_keys(a)) {
     fail_open(fcd, a);
     return;
   }

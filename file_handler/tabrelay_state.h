@@ -120,6 +120,17 @@ inline constexpr std::string_view kRegistryMissing = "Erro gerenciamento tabelas
 inline constexpr std::string_view kRecordNotFound = "Registro n\xE3o encontrado";
 inline constexpr std::string_view kRecordLocked = "Registro bloqueado";
 inline constexpr std::string_view kMaskError = "Erro na montagem da estrutura da mascara (FD)";
+// 9/201 when the client had re-made the connection while this FCD held a record lock: the
+// new server session holds none of the named locks.
+inline constexpr std::string_view kLockLost =
+    "Perdeu a conex\xE3o com o servidor; bloqueio do registro perdido";
+// "95" followed by the table's name in parentheses: the table's columns are no longer those
+// that OPEN read.
+inline constexpr std::string_view kDefinitionChanged =
+    "Estrutura da Tabela mudou desde a abertura, feche e abra o arquivo";
+// "95" followed by the table's name in parentheses: its first index is not unique, so no
+// REWRITE or DELETE can name exactly one row.
+inline constexpr std::string_view kNoUniqueKey = "Tabela sem chave \xFAnica para identificar o registro";
 }  // namespace message
 
 }  // namespace tabrelay

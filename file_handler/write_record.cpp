@@ -1,5 +1,5 @@
-// WRITE x"F3", x"E1"-x"E6": the record area inserted as a new row, every column a quoted
-// literal in column order:  INSERT INTO `t`  VALUES ('v1','v2')
+// WRITE x"F3", x"E1"-x"E6": the record area inserted as a new row, every column named and
+// given as a quoted literal, in column order:  INSERT INTO `t` (`a`,`b`) VALUES ('v1','v2')
 // "22" for a duplicate key (nothing inserted), "23" when no row was affected.
 #include "command_execution.h"
 #include "fcd.h"
@@ -15,8 +15,15 @@ void write_record(uint8_t*, Fcd& fcd) {
   TabrelayState& s = state();
   if (!may_change_records(fcd)) return;
   SqlBuilder command = SqlBuilder::fresh(s.command, kCommandWidth);
-  command.append("INSERT INTO `").append(current_table_name()).append("` ").append(" VALUES (");
-  const uint32_t columns = s.context.descriptor->column_count();
+  // The columns are named, so that each value lands in the column OPEN read for its field
+  // even when another user has since added or dropped a column (a column that no longer
+  // exists makes the server refuse the statement: nothing is stored).
+  const TableDescriptor& table = *s.context.descriptor;
+  const uint32_t columns = table.column_count();
+  command.append("INSERT INTO `").append(current_table_name()).append("` (");
+  for (uint32_t i = 0; i < columns; ++i)
+    command.append(i == 0 ? "`" : ",`").append(table.column(i).name(), kNameWidth).append("`");
+  command.append(") VALUES (");
   for (uint32_t i = 0; i < columns && !command.overflowed(); ++i)
     command.append(i == 0 ? "'" : ",'").append(column_sql_value(i)).append("'");
   command.append(")");

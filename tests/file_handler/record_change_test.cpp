@@ -11,7 +11,7 @@ TEST_F(RecordTest, WriteRewriteDeleteSendTheirStatements) {
   set_conta(f, 12, "ABC");
   f.call(0xF3);
   EXPECT_EQ(f.status(), "00");
-  EXPECT_EQ(tabrelay_command(), "INSERT INTO `conta`  VALUES ('+0000000012','ABC')");
+  EXPECT_EQ(tabrelay_command(), "INSERT INTO `conta` (`id`,`nome`) VALUES ('+0000000012','ABC')");
   set_conta(f, 12, "DEF");
   f.fcd().set_key_id(2);
   f.call(0xF4);
@@ -142,7 +142,7 @@ TEST_F(RecordTest, ChangeReleasesAHeldLockAndKeepsItsStatus) {
   EXPECT_EQ(f.status(), "22");
   EXPECT_TRUE(free_on_server(lock_of("PX")));
   EXPECT_EQ(statements_sent(), (std::vector<std::string>{
-                                   "INSERT INTO `chave2`  VALUES ('P','X','px')",
+                                   "INSERT INTO `chave2` (`a`,`b`,`nome`) VALUES ('P','X','px')",
                                    "SELECT IS_FREE_LOCK('" + lock_of("PX") + "')",
                                    "SELECT RELEASE_LOCK('" + lock_of("PX") + "')"}));
   f.call(0xDA);

@@ -150,6 +150,11 @@ class RecordTest : public ::testing::Test {
   static std::string lock_of(const std::string& key) {
     return test_db_settings().database + "chave2" + key;
   }
+  // The statement that reads a chave2 record again once its lock is held ("PX": P, X).
+  static std::string reread_of(const std::string& key) {
+    return "SELECT * FROM chave2 WHERE  `a` = '" + key.substr(0, 1) + "' AND `b` = '" +
+           key.substr(1, 1) + "' LIMIT 1";
+  }
   bool free_on_server(const std::string& name) {
     return other.value("SELECT IS_FREE_LOCK('" + name + "')") == std::string("1");
   }

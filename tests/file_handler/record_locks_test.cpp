@@ -1,5 +1,7 @@
 // Record locks: named locks on the server, seen from another connection; a record locked
 // elsewhere, moving a lock, UNLOCK, a table without a primary key, a lock the server dropped.
+#include <algorithm>
+
 #include "record_fixture.h"
 #include "tabrelay_state.h"
 
@@ -79,6 +81,8 @@ TEST_F(RecordTest, MovingALockAlongThreeRecordsFreesEachPreviousOne) {
                   "SELECT RELEASE_LOCK('" + lock_of(previous) + "')"};
     expected.push_back("SELECT IS_FREE_LOCK('" + lock_of(key) + "')");
     expected.push_back("SELECT GET_LOCK('" + lock_of(key) + "',1000)");
+    // The row as it stands now that the lock is held.
+    expected.push_back(reread_of(key));
     EXPECT_EQ(statements_sent(), expected) << key;
     EXPECT_FALSE(free_on_server(lock_of(key))) << key;
     if (!previous.empty()) {
@@ -86,7 +90,7 @@ TEST_F(RecordTest, MovingALockAlongThreeRecordsFreesEachPreviousOne) {
     }
     previous = key;
   }
-  EXPECT_EQ(tabrelay_command(), "SELECT GET_LOCK('" + lock_of("PZ") + "',1000)");
+  EXPECT_EQ(tabrelay_command(), reread_of("PZ"));
   // A read with the kept-lock code gives the lock up and takes none.
   f.call(0xD9);
   EXPECT_EQ(chave2_key(f), "Q,A");
@@ -175,10 +179,12 @@ TEST_F(RecordTest, ALongLockNameIsCutAt128) {
   ASSERT_TRUE(other.exec("INSERT INTO " + table + " VALUES ('" + key + "')"));
   TabrelayFile& f = open(table, 80);
   std::copy(key.begin(), key.end(), f.record.begin());
+  log_statements();
   f.call(0xDA);
   EXPECT_EQ(f.status(), "00") << tabrelay_message();
   const std::string name = (test_db_settings().database + table + key).substr(0, 128);
-  EXPECT_EQ(tabrelay_command(), "SELECT GET_LOCK('" + name + "',1000)");
+  const auto sent = statements_sent();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "SELECT GET_LOCK('" + name + "',1000)"), sent.end());
   EXPECT_FALSE(free_on_server(name));
   f.close();
   ASSERT_TRUE(other.exec("DROP TABLE " + table));

@@ -192,11 +192,15 @@ TEST_F(RecordTest, QuoteInAKeyValueStaysOneLiteral) {
   f.call(0xE9);
   EXPECT_EQ(f.status(), "00");
   EXPECT_EQ(tabrelay_command(), kIndexed + std::string("(`a`, `b`) = ('O\\'B', 'X')") + kAscending);
+  log_statements();
   f.call(0xD8);
   EXPECT_EQ(f.status(), "00");
   EXPECT_EQ(trim(f.record_text().substr(6)), "obrien");
-  EXPECT_EQ(tabrelay_command(),
+  const auto sent = statements_sent();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[sent.size() - 2],
             "SELECT GET_LOCK('" + test_db_settings().database + "chave2O\\'BX',1000)");
+  EXPECT_EQ(sent.back(), "SELECT * FROM chave2 WHERE  `a` = 'O\\'B' AND `b` = 'X' LIMIT 1");
   EXPECT_FALSE(free_on_server(test_db_settings().database + "chave2O''BX"));
 }
 

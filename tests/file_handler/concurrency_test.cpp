@@ -1,0 +1,374 @@
+// Several users of one table at once, each in a process of its own (forked before this
+// process opens any file, so that every child makes its own connection): record locks that
+// protect read-increment-rewrite, a lock lost with a killed connection, a table whose
+// definition another user changes while it is open, invisible columns, and a first index
+// that cannot name one row.
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "per_table_block.h"
+#include "record_fixture.h"
+#include "tabrelay_state.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+const std::string kLockLostMessage = "Perdeu a conex\xE3o com o servidor; bloqueio do registro perdido";
+
+// A file status as text: "00", or "9/068" for an extended one.
+std::string status_text(const TabrelayFile& f) {
+  const std::string s = f.status();
+  if (s[0] != '9' || (s[1] >= '0' && s[1] <= '9')) return s;
+  char text[8];
+  std::snprintf(text, sizeof text, "9/%03u", static_cast<unsigned char>(s[1]));
+  return text;
+}
+
+// In a child: waits for one line on standard input.
+void wait_for_line() {
+  char c;
+  while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+  }
+}
+
+void say(const std::string& line) {
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+// contador: id INT UNSIGNED (5 bytes, big-endian) primary key, n INT UNSIGNED (5 bytes).
+class ConcurrencyTest : public RecordTest {
+ public:
+  void SetUp() override {
+    RecordTest::SetUp();
+    ASSERT_EQ(tabrelay::state().connected, ' ') << "a file of an earlier test is still open";
+    for (const char* sql : {
+             "DROP TABLE IF EXISTS contador",
+             "CREATE TABLE contador (id INT UNSIGNED NOT NULL PRIMARY KEY,"
+             " n INT UNSIGNED NOT NULL)",
+             "INSERT INTO contador VALUES (1, 0), (2, 0), (3, 0)",
+         })
+      ASSERT_TRUE(other.exec(sql)) << sql << ": " << other.last_error();
+  }
+
+  static constexpr size_t kCounterLength = 10;
+  static void set_id(TabrelayFile& f, uint64_t id) { bytes::put_be(f.record.data(), 5, id); }
+  static uint64_t counter(TabrelayFile& f) { return bytes::get_be(f.record.data() + 5, 5); }
+  static void set_counter(TabrelayFile& f, uint64_t n) { bytes::put_be(f.record.data() + 5, 5, n); }
+
+  // The server's id of this process's TABRELAY session, asked through MysqlQuery.
+  static std::string tabrelay_session() {
+    char statement[] = "SELECT CONNECTION_ID()";
+    MYSQL_RES* result = nullptr;
+    rts::call("MysqlQuery", statement, &result);
+    if (result == nullptr) return "";
+    MYSQL_ROW row = tabrelay::state().mysql.fetch_row(result);
+    const std::string id = row && row[0] ? row[0] : "";
+    tabrelay::state().mysql.free_result(result);
+    return id;
+  }
+  // Ends that session from outside, as an administrator would.
+  void kill_tabrelay_session() {
+    const std::string id = tabrelay_session();
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(other.exec("KILL " + id)) << other.last_error();
+  }
+
+  // A child process that runs `body` on a file of contador of its own.
+  static std::unique_ptr<ChildProcess> user(const std::function<void(TabrelayFile&)>& body) {
+    return ChildProcess::start_function([body] {
+      TabrelayFile f(test_db_file_name("contador"), kCounterLength);
+      f.open(0x02);
+      if (f.status() != "00") {
+        say("open " + status_text(f));
+        return;
+      }
+      body(f);
+      f.close();
+    });
+  }
+};
+
+// Each process increments the counters of three hot records under their locks; whatever
+// the interleaving, no increment answered "00" is lost.
+TEST_F(ConcurrencyTest, LockedIncrementsOfHotRecordsAreNeverLost) {
+  constexpr int kProcesses = 4;
+  constexpr int kIncrements = 12;
+  std::vector<std::unique_ptr<ChildProcess>> users;
+  for (int p = 0; p < kProcesses; ++p)
+    users.push_back(user([p](TabrelayFile& f) {
+      int done = 0, refused = 0;
+      for (int i = 0; i < kIncrements; ++i) {
+        set_id(f, static_cast<uint64_t>((p + i) % 3 + 1));
+        f.call(0xDA);
+        for (int tries = 0; f.status() == kStatusLocked && tries < 5000; ++tries) {
+          usleep(1000);
+          f.call(0xDA);
+        }
+        if (f.status() != "00") {
+          ++refused;
+          continue;
+        }
+        set_counter(f, counter(f) + 1);
+        f.call(0xF4);
+        if (f.status() == "00") ++done;
+      }
+      say("done " + std::to_string(done) + " refused " + std::to_string(refused));
+    }));
+  int answered_00 = 0;
+  for (auto& u : users) {
+    ASSERT_TRUE(u->wait_for_output("\n", 120000)) << u->output();
+    EXPECT_EQ(u->finish(), 0);
+    int done = 0, refused = 0;
+    ASSERT_EQ(std::sscanf(u->output().c_str(), "done %d refused %d", &done, &refused), 2)
+        << u->output();
+    EXPECT_EQ(refused, 0);
+    answered_00 += done;
+  }
+  EXPECT_EQ(answered_00, kProcesses * kIncrements);
+  EXPECT_EQ(other.value("SELECT SUM(n) FROM contador"), std::to_string(answered_00));
+}
+
+// B finds the record locked by A and keeps the refused row pending; A rewrites the record and
+// so unlocks it; B's retry takes the lock and hands back A's value, not the row it had.
+TEST_F(ConcurrencyTest, RetryAfterARefusedLockHandsBackTheOtherUsersValue) {
+  auto b = user([](TabrelayFile& f) {
+    wait_for_line();
+    set_id(f, 1);
+    f.call(0xEB);
+    f.call(0xD8);
+    say("B1 " + status_text(f));
+    wait_for_line();
+    f.call(0xD8);
+    say("B2 " + status_text(f) + " id " + std::to_string(bytes::get_be(f.record.data(), 5)) +
+        " n " + std::to_string(counter(f)));
+  });
+  TabrelayFile& a = open("contador", kCounterLength);
+  set_id(a, 1);
+  a.call(0xDA);
+  ASSERT_EQ(a.status(), "00");
+  b->write_input("\n");
+  ASSERT_TRUE(b->wait_for_output("B1 9/068\n", 30000)) << b->output();
+  set_counter(a, 41);
+  a.call(0xF4);
+  ASSERT_EQ(a.status(), "00");
+  b->write_input("\n");
+  EXPECT_TRUE(b->wait_for_output("B2 00 id 1 n 41\n", 30000)) << b->output();
+  EXPECT_EQ(b->finish(), 0);
+}
+
+// The holder's connection is killed; the client makes it again by itself, but the new
+// session holds none of the locks. Another process meanwhile locks and rewrites the record:
+// the first holder's REWRITE reports the lost lock and changes nothing.
+TEST_F(ConcurrencyTest, ALockLostWithAKilledConnectionIsReportedAndChangesNothing) {
+  auto b = user([](TabrelayFile& f) {
+    wait_for_line();
+    set_id(f, 2);
+    f.call(0xDA);
+    std::string read = status_text(f);
+    set_counter(f, 7);
+    f.call(0xF4);
+    say("B " + read + " " + status_text(f));
+  });
+  TabrelayFile& a = open("contador", kCounterLength);
+  set_id(a, 2);
+  a.call(0xDA);
+  ASSERT_EQ(a.status(), "00");
+  kill_tabrelay_session();
+
+  b->write_input("\n");
+  ASSERT_TRUE(b->wait_for_output("B 00 00\n", 30000)) << b->output();
+  EXPECT_EQ(b->finish(), 0);
+
+  set_counter(a, 1);
+  a.call(0xF4);
+  EXPECT_EQ(status_text(a), "9/201");
+  EXPECT_EQ(tabrelay_message(), kLockLostMessage);
+  EXPECT_EQ(other.value("SELECT n FROM contador WHERE id = 2"), "7");
+  EXPECT_FALSE(tabrelay::PerTableBlock::at(a.fcd().file_handle())->holds_lock());
+  // The stale lock is forgotten: the next locked read takes it on the new session.
+  a.call(0xDA);
+  EXPECT_EQ(a.status(), "00");
+  EXPECT_EQ(counter(a), 7u);
+  EXPECT_FALSE(free_on_server(test_db_settings().database + "contador2"));
+}
+
+// The same loss seen by UNLOCK and by a READ that would keep the lock of the same record.
+TEST_F(ConcurrencyTest, UnlockAndARereadAfterALostLockReportIt) {
+  TabrelayFile& a = open("contador", kCounterLength);
+  set_id(a, 3);
+  a.call(0xDA);
+  ASSERT_EQ(a.status(), "00");
+  kill_tabrelay_session();
+  a.call(0x0E);
+  EXPECT_EQ(status_text(a), "9/201");
+  EXPECT_EQ(tabrelay_message(), kLockLostMessage);
+  a.call(0x0E);  // reported once: nothing is held any more
+  EXPECT_EQ(a.status(), "00");
+
+  a.call(0xDA);
+  ASSERT_EQ(a.status(), "00");
+  kill_tabrelay_session();
+  a.call(0xDA);  // the same record: its positioning finds the new session
+  EXPECT_EQ(status_text(a), "9/201");
+  EXPECT_EQ(tabrelay_message(), kLockLostMessage);
+  a.call(0xDA);
+  EXPECT_EQ(a.status(), "00");
+  EXPECT_FALSE(free_on_server(test_db_settings().database + "contador3"));
+}
+
+// mutavel: id INT UNSIGNED (5) primary key, nome CHAR(6), cidade CHAR(6): 17 bytes.
+struct DefinitionChange {
+  const char* label;
+  const char* alter;
+  std::string write_status;  // WRITE of (2, bia, sp) after the change
+  const char* row_2;         // what the table then holds for id 2 (all its columns)
+};
+
+void PrintTo(const DefinitionChange& c, std::ostream* os) { *os << c.label; }
+
+class ChangedDefinition : public RecordTest, public ::testing::WithParamInterface<DefinitionChange> {};
+
+TEST_P(ChangedDefinition, ReadRefusesAndWriteStoresNothingInAWrongColumn) {
+  const DefinitionChange& c = GetParam();
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS mutavel"));
+  ASSERT_TRUE(other.exec("CREATE TABLE mutavel (id INT UNSIGNED NOT NULL PRIMARY KEY,"
+                         " nome CHAR(6) NOT NULL, cidade CHAR(6) NOT NULL)"));
+  ASSERT_TRUE(other.exec("INSERT INTO mutavel VALUES (1, 'ana', 'rio')"));
+  TabrelayFile& f = open("mutavel", 17);
+  ASSERT_TRUE(other.exec(std::string("ALTER TABLE mutavel ") + c.alter)) << other.last_error();
+
+  const std::string changed = "Estrutura da Tabela mudou desde a abertura, feche e abra o arquivo (mutavel).";
+  std::fill(f.record.begin(), f.record.end(), 'Z');
+  bytes::put_be(f.record.data(), 5, 1);
+  const std::string before = f.record_text();
+  for (uint8_t code : {0xF6, 0xDA, 0xEB}) {
+    f.call(code);
+    EXPECT_EQ(f.status(), "95") << int(code);
+    EXPECT_EQ(tabrelay_message(), changed) << int(code);
+    EXPECT_EQ(f.record_text(), before) << int(code);
+  }
+  f.call(0xF5);  // the START kept no result set
+  EXPECT_EQ(f.status(), "23");
+  EXPECT_EQ(f.record_text(), before);
+
+  bytes::put_be(f.record.data(), 5, 2);
+  const std::string values = pad("bia", 6) + pad("sp", 6);
+  std::copy(values.begin(), values.end(), f.record.begin() + 5);
+  f.call(0xF3);
+  EXPECT_EQ(status_text(f), c.write_status);
+  std::string row;
+  for (auto& r : other.rows("SELECT * FROM mutavel WHERE id = 2"))
+    for (auto& v : r) row += v + ";";
+  EXPECT_EQ(row, c.row_2);
+  f.close();
+  ASSERT_TRUE(other.exec("DROP TABLE mutavel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedDefinition,
+    ::testing::Values(
+        DefinitionChange{"ColumnDropped", "DROP COLUMN cidade", "9/200", ""},
+        DefinitionChange{"ColumnAddedBeforeAnother",
+                         "ADD COLUMN extra CHAR(6) NOT NULL DEFAULT 'xx' AFTER id", "00",
+                         "2;xx;bia;sp;"},
+        DefinitionChange{"DroppedAndAddedSameCount",
+                         "DROP COLUMN cidade, ADD COLUMN outra INT NOT NULL DEFAULT 5", "9/200",
+                         ""}));
+
+// Reopened after every FCD closed, the file reads the new definition.
+TEST_F(RecordTest, ReopeningReadsTheChangedDefinition) {
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS mutavel"));
+  ASSERT_TRUE(other.exec("CREATE TABLE mutavel (id INT UNSIGNED NOT NULL PRIMARY KEY,"
+                         " nome CHAR(6) NOT NULL)"));
+  ASSERT_TRUE(other.exec("INSERT INTO mutavel VALUES (1, 'ana')"));
+  TabrelayFile& f = open("mutavel", 11);
+  ASSERT_TRUE(other.exec("ALTER TABLE mutavel ADD COLUMN uf CHAR(2) NOT NULL DEFAULT 'RJ'"));
+  bytes::put_be(f.record.data(), 5, 1);
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), "95");
+  f.close();
+  TabrelayFile& g = open("mutavel", 13);
+  bytes::put_be(g.record.data(), 5, 1);
+  g.call(0xF6);
+  EXPECT_EQ(g.status(), "00");
+  EXPECT_EQ(g.record_text().substr(5), "ana   RJ");
+  g.close();
+  ASSERT_TRUE(other.exec("DROP TABLE mutavel"));
+}
+
+// SELECT * leaves an invisible column out, so its rows would shift into the wrong fields.
+TEST_F(RecordTest, InvisibleColumnIsRefusedAtOpen) {
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS oculta"));
+  ASSERT_TRUE(other.exec("CREATE TABLE oculta (id INT UNSIGNED NOT NULL PRIMARY KEY,"
+                         " segredo CHAR(3) INVISIBLE, nome CHAR(4) NOT NULL)"));
+  files.push_back(std::make_unique<TabrelayFile>(test_db_file_name("oculta"), 12));
+  TabrelayFile& f = *files.back();
+  f.open(0x02);
+  EXPECT_EQ(f.status(), "95");
+  EXPECT_EQ(tabrelay_message(), "N\xE3o consegue definir estrutura da Tabela, coluna (segredo).");
+  EXPECT_EQ(f.fcd().file_handle(), nullptr);
+  EXPECT_EQ(f.fcd().open_mode(), tabrelay::kOpenModeClosed);
+  ASSERT_TRUE(other.exec("DROP TABLE oculta"));
+}
+
+// REWRITE and DELETE find their row through the first index. When it is not unique, the
+// record (aaaa, 2) cannot be told from (aaaa, 1): both are refused and no row changes. A
+// unique first index without a primary key serves as before.
+struct FirstIndexCase {
+  const char* label;
+  const char* index;
+  std::string status;
+  const char* rows_after_rewrite;
+};
+
+void PrintTo(const FirstIndexCase& c, std::ostream* os) { *os << c.label; }
+
+class FirstIndex : public RecordTest, public ::testing::WithParamInterface<FirstIndexCase> {};
+
+TEST_P(FirstIndex, RewriteAndDeleteOfTheSecondRowSharingTheKey) {
+  const FirstIndexCase& c = GetParam();
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS dupla"));
+  ASSERT_TRUE(other.exec(std::string("CREATE TABLE dupla (c CHAR(4) NOT NULL,"
+                                     " n INT UNSIGNED NOT NULL, ") + c.index + ")"));
+  ASSERT_TRUE(other.exec("INSERT INTO dupla VALUES ('aaaa', 1), ('bbbb', 3)"));
+  if (c.status != "00") {
+    ASSERT_TRUE(other.exec("INSERT INTO dupla VALUES ('aaaa', 2)"));
+  }
+  TabrelayFile& f = open("dupla", 9);
+  std::copy_n("aaaa", 4, f.record.begin());
+  f.call(0xEB);
+  f.call(0xF5);
+  if (c.status != "00") f.call(0xF5);  // the second row with the key
+  ASSERT_EQ(f.status(), "00");
+  bytes::put_be(f.record.data() + 4, 5, 9);
+  f.call(0xF4);
+  EXPECT_EQ(f.status(), c.status);
+  if (c.status != "00") {
+    EXPECT_EQ(tabrelay_message(),
+              "Tabela sem chave \xFAnica para identificar o registro (dupla).");
+  }
+  std::string rows;
+  for (auto& r : other.rows("SELECT c, n FROM dupla ORDER BY c, n")) rows += r[0] + r[1] + ";";
+  EXPECT_EQ(rows, c.rows_after_rewrite);
+  f.call(0xF7);
+  EXPECT_EQ(f.status(), c.status);
+  EXPECT_EQ(count("dupla WHERE c = 'aaaa'"), c.status == "00" ? "0" : "2");
+  f.close();
+  ASSERT_TRUE(other.exec("DROP TABLE dupla"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirstIndex,
+    ::testing::Values(FirstIndexCase{"NotUnique", "INDEX por_c (c)", "95", "aaaa1;aaaa2;bbbb3;"},
+                      FirstIndexCase{"UniqueWithoutPrimaryKey", "UNIQUE INDEX por_c (c)", "00",
+                                     "aaaa9;bbbb3;"}));
+
+}  // namespace
