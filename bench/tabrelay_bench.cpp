@@ -405,7 +405,7 @@ int main(int argc, char** argv) {
     die("unexpected READ statement: " + last_command());
 
   auto insert = [](uint32_t id) {
-    return "INSERT INTO `bench`  VALUES ('" + id_text(id) +
+    return "INSERT INTO `bench` (`id`,`nome`,`valor`,`dia`) VALUES ('" + id_text(id) +
            "','Nome novo','+0000000123.45','2013-01-15')";
   };
   auto update = [](uint32_t id) {

@@ -36,4 +36,6 @@ void forget_first_index(const TableDescriptor* table) {
   tables.erase(std::remove(tables.begin(), tables.end(), table), tables.end());
 }
 
+void reset_first_index() { non_unique().clear(); }
+
 }  // namespace tabrelay

@@ -19,4 +19,7 @@ bool first_index_names_one_row(const TableDescriptor& table);
 // At the CLOSE that frees the table's descriptor (or an OPEN that fails after noting it).
 void forget_first_index(const TableDescriptor* table);
 
+// For tests' reset only (tabrelay_testing.h): forgets every table, as a new process starts.
+void reset_first_index();
+
 }  // namespace tabrelay

@@ -128,6 +128,8 @@ bool send_under_record_lock(char* command, MYSQL_RES** result) {
   return !w.refused;
 }
 
+void reset_record_locks() { watch() = LockWatch(); }
+
 void build_lock_name(char out[kLockNameWidth], const char* database, const char* table,
                      const char* key_value_text) {
   std::memset(out, 0, kLockNameWidth);

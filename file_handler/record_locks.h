@@ -58,4 +58,8 @@ bool refuse_statement_for_lost_lock(unsigned long session);
 // message::kLockLost, and false is returned. True when the statement went to MysqlQuery.
 bool send_under_record_lock(char* command, MYSQL_RES** result);
 
+// For tests' reset only (tabrelay_testing.h): forgets which FCDs hold or lost a lock and the
+// session seen last, as a new process finds them.
+void reset_record_locks();
+
 }  // namespace tabrelay

@@ -205,7 +205,7 @@ bool check_visible_columns(OpenAttempt& a) {
       .append("` LIMIT 0");
   send_statement(s.command, &a.visible);
   if (!a.visible) {
-    fail(status::kNoDefinition95, message::kNoIndexList);
+    fail(status::kNoDefinition95, message::kCannotDefineStructure);
     return false;
   }
   if (result_matches_columns(a.visible, d)) {

@@ -8,8 +8,9 @@ namespace tabrelay {
 // check or a log line), forgets the bound client library (the next OPEN locates and binds it
 // again) and sets every process-wide area back to its first value: the status word, the
 // message area, the command text, the extra texts, the equal-column mask, the connection
-// fields, the open file count, the value and positioning areas and the return code. Memory
-// of a file left open is not given back: its FCD, which alone knows the block, is gone.
+// fields, the open file count, the record-lock and first-index bookkeeping, the value and
+// positioning areas and the return code. Memory of a file left open is not given back: its
+// FCD, which alone knows the block, is gone.
 void reset_for_tests();
 
 }  // namespace tabrelay
