@@ -48,7 +48,7 @@ class ConcurrencyTest : public RecordTest {
  public:
   void SetUp() override {
     RecordTest::SetUp();
-    ASSERT_EQ(tabrelay::state().connected, ' ') << "a file of an earlier test is still open";
+    ASSERT_EQ(tabrelay::state().binding_passed, ' ') << "a file of an earlier test is still open";
     for (const char* sql : {
              "DROP TABLE IF EXISTS contador",
              "CREATE TABLE contador (id INT UNSIGNED NOT NULL PRIMARY KEY,"
