@@ -14,7 +14,7 @@ namespace tabrelay {
 void delete_record(uint8_t*, Fcd& fcd) {
   if (!may_change_records(fcd)) return;
   fcd.set_key_id(0);
-  SqlBuilder command = SqlBuilder::fresh(state().command, kCommandWidth);
+  SqlBuilder command = SqlBuilder::fresh_statement(state().command, kCommandWidth);
   command.append("DELETE FROM `").append(current_table_name()).append("` WHERE ");
   send_with_prime_key_condition(command, fcd);
   finish_record_change();

@@ -27,8 +27,7 @@ bool may_change_records(const Fcd& fcd) {
 std::string_view column_sql_value(unsigned i) {
   LoadColumnEntry(i + 1);
   FieldToSqlValue();
-  const char* value = value_areas().value_text;
-  return {value, std::strlen(value)};
+  return sql_value_text();
 }
 
 bool send_with_prime_key_condition(SqlBuilder& command, const Fcd& fcd) {
@@ -41,7 +40,7 @@ bool send_with_prime_key_condition(SqlBuilder& command, const Fcd& fcd) {
     refuse_statement_too_long();
     return false;
   }
-  send_statement(state().command, &state().context.result_set);
+  send_built_statement(state().command, &state().context.result_set, command.length());
   return true;
 }
 

@@ -43,7 +43,7 @@ char lock_statement(std::string_view head, const char* name, std::string_view ta
   std::memcpy(value, name, n);
   EscapeValueText(n);
   SqlBuilder b = SqlBuilder::fresh(state().command, kCommandWidth);
-  b.append(head).append(std::string_view(value, std::strlen(value))).append(tail);
+  b.append(head).append(sql_value_text()).append(tail);
   return scalar_query();
 }
 

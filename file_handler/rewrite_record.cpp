@@ -15,7 +15,7 @@ void rewrite_record(uint8_t*, Fcd& fcd) {
   TabrelayState& s = state();
   if (!may_change_records(fcd)) return;
   fcd.set_key_id(0);
-  SqlBuilder command = SqlBuilder::fresh(s.command, kCommandWidth);
+  SqlBuilder command = SqlBuilder::fresh_statement(s.command, kCommandWidth);
   command.append("UPDATE `").append(current_table_name()).append("` ").append("SET ");
   const TableDescriptor& table = *s.context.descriptor;
   for (uint32_t i = 0; i < table.column_count() && !command.overflowed(); ++i) {

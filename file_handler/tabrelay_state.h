@@ -106,6 +106,7 @@ inline constexpr std::string_view kRegistryMissing = "Erro gerenciamento tabelas
 inline constexpr std::string_view kRecordNotFound = "Registro n\xE3o encontrado";
 inline constexpr std::string_view kRecordLocked = "Registro bloqueado";
 inline constexpr std::string_view kMaskError = "Erro na montagem da estrutura da mascara (FD)";
+inline constexpr std::string_view kNoRecordArea = "\xC1rea do registro n\xE3o informada";
 }  // namespace message
 
 }  // namespace tabrelay

@@ -14,7 +14,7 @@ namespace tabrelay {
 void write_record(uint8_t*, Fcd& fcd) {
   TabrelayState& s = state();
   if (!may_change_records(fcd)) return;
-  SqlBuilder command = SqlBuilder::fresh(s.command, kCommandWidth);
+  SqlBuilder command = SqlBuilder::fresh_statement(s.command, kCommandWidth);
   command.append("INSERT INTO `").append(current_table_name()).append("` ").append(" VALUES (");
   const uint32_t columns = s.context.descriptor->column_count();
   for (uint32_t i = 0; i < columns && !command.overflowed(); ++i)
