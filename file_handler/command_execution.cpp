@@ -21,6 +21,13 @@ void send_statement(char* command, MYSQL_RES** result, int32_t length) {
   rts::call("MysqlQuery", command, result, &length);
 }
 
+void send_built_statement(char* command, MYSQL_RES** result, size_t length) {
+  if (text::length_to_nul(command, length) == length && length < kCommandWidth)
+    send_statement(command, result);
+  else
+    send_statement(command, result, static_cast<int32_t>(length));
+}
+
 int32_t log_area(char* area) { return rts::call("GERALOG", area); }
 
 void log_line(std::string_view text) {
@@ -31,6 +38,30 @@ void log_line(std::string_view text) {
   copy[text.size()] = copy[text.size() + 1] = '\0';
   log_area(copy);
 }
+
+namespace {
+
+// Logs a statement that failed. The command text is handed to GERALOG itself, which writes
+// CR LF over its terminating NUL as the command text has always shown. A caller's own
+// statement is never written to: it may lie in read-only memory or end at the edge of its
+// buffer, and a statement given by its length has no NUL of its own. The log then gets a
+// copy of exactly the bytes that were sent (up to what one log line takes).
+void log_statement(char* command, const int32_t* length) {
+  if (command == state().command) {
+    log_area(command);
+    return;
+  }
+  static char copy[kCommandWidth];
+  constexpr size_t kLogTextLimit = kCommandWidth - 3;  // GERALOG's line ends by position 63998
+  size_t sent = length ? (*length > 0 ? static_cast<size_t>(*length) : 0)
+                       : std::strlen(command);
+  if (sent > kLogTextLimit) sent = kLogTextLimit;
+  std::memcpy(copy, command, sent);
+  copy[sent] = copy[sent + 1] = '\0';
+  log_area(copy);
+}
+
+}  // namespace
 
 int32_t check_error() {
   TabrelayState& s = state();
@@ -78,7 +109,7 @@ CBL_ENTRY int32_t MYSQLQUERY(char* command, MYSQL_RES** result, const int32_t* l
   const int rc = length ? s.mysql.real_query(&s.connection, command,
                                              static_cast<unsigned long>(*length))
                         : s.mysql.query(&s.connection, command);
-  if (check_error() != 0 && s.error_number != 1062) log_area(command);
+  if (check_error() != 0 && s.error_number != 1062) log_statement(command, length);
   MYSQL_RES* stored = nullptr;
   if (rc == 0) {
     stored = s.mysql.store_result(&s.connection);

@@ -3,6 +3,7 @@
 // application can replace it; the error check turns the client's error number into the
 // status word and the message area and writes failures to the log.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -16,6 +17,11 @@ namespace tabrelay {
 void send_statement(char* command, MYSQL_RES** result);
 // MysqlQuery by name with the length given: exactly `length` bytes of `command` are sent.
 void send_statement(char* command, MYSQL_RES** result, int32_t length);
+// A statement built in the command text, `length` bytes long: MysqlQuery with two
+// parameters when the statement ends at its first NUL, as it does as a rule; with the
+// length when it holds a NUL byte (a text value under NO_BACKSLASH_ESCAPES) or fills the
+// whole command text without one, so that it is sent whole.
+void send_built_statement(char* command, MYSQL_RES** result, size_t length);
 
 // The error check: message area := spaces; error number := mysql_errno. 0 leaves the status
 // word; 1062 gives "22" (message blank, nothing logged); any other gives 9/200, the client's

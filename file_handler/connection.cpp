@@ -92,6 +92,12 @@ void connect_database(Fcd& fcd) {
   s.connection_state = ConnectionState::Refused;  // until the connect succeeds
   const my_bool reconnect = 1;
   s.mysql.options(&s.connection, MYSQL_OPT_RECONNECT, &reconnect);
+  // A server that accepts the connection but never answers would hold OPEN (and a
+  // reconnection) for ever: the connect gives up after this many seconds, and the caller
+  // sees 9/027 as for a refused connection. Statements have no such bound, so that a
+  // record lock may be waited for as long as GET_LOCK allows.
+  const unsigned int connect_timeout = kConnectTimeoutSeconds;
+  s.mysql.options(&s.connection, MYSQL_OPT_CONNECT_TIMEOUT, &connect_timeout);
   // Records hold single-byte cp1252 text, which the server calls latin1.
   s.mysql.options(&s.connection, MYSQL_SET_CHARSET_NAME, "latin1");
   MYSQL* connected = s.mysql.real_connect(&s.connection, host.text, user.text, password.text,

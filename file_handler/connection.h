@@ -6,6 +6,10 @@ namespace tabrelay {
 
 class Fcd;
 
+// How long a connect waits for the server (to accept, and to send its greeting) before it
+// fails with 9/027 "Device not available".
+inline constexpr unsigned int kConnectTimeoutSeconds = 10;
+
 // The binding step, run by the handler entry at an OPEN while the binding flag is a space:
 // locates "libmysql" (until it has been found once) and binds its functions; "51" with
 // "Erro carregando (LIBMYSQL)" when it cannot; otherwise ConectaDB (by name) with the FCD.

@@ -49,21 +49,21 @@ size_t field_width(FieldFormat format, int digits) {
 void text_to_field(FieldFormat format, int digits, size_t length) {
   ValueAreas& areas = value_areas();
   const RtsDecimal value = rts_numval(areas.value_text, length);
-  const uint64_t magnitude = value.integer;
-  const bool negative = value.negative && magnitude != 0;
   unsigned char* field = areas.work_item;
   switch (format) {
     case FieldFormat::UnsignedBinary:
-      // An unsigned field receives the value without its sign.
-      bytes::put_be(field, stored_width(format, digits), magnitude);
+      // An unsigned field receives the value without its sign: its low-order bytes.
+      bytes::put_be(field, stored_width(format, digits), value.integer);
       break;
     case FieldFormat::Packed:
-      packed::put(field, digits, magnitude, negative);
+      // The low-order decimal digits, whatever the value's size.
+      packed::put(field, digits, value.low_digits, value.negative && value.low_digits != 0);
       break;
     case FieldFormat::NativeBinary: {
-      const int64_t signed_value =
-          negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-      native_binary::put(field, stored_width(format, digits), signed_value);
+      // Two's complement in unsigned arithmetic: exact for the whole signed 64-bit range
+      // (-9223372036854775808 included), the low-order bytes beyond it.
+      const uint64_t bits = value.negative ? 0 - value.integer : value.integer;
+      native_binary::put(field, stored_width(format, digits), static_cast<int64_t>(bits));
       break;
     }
   }
@@ -77,6 +77,24 @@ void put_digits(char* out, int digits, uint64_t magnitude) {
   }
 }
 
+// The decimal digits `magnitude` takes (1 for 0; at most 20).
+int digit_count(uint64_t magnitude) {
+  int n = 1;
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++n;
+  }
+  return n;
+}
+
+// A binary field can hold more digits than its column's count (8 bytes hold 20): all of
+// them are written then, so that the value goes back to the server as the record holds it
+// and never loses its high-order digits. Sign and 20 digits fill the 21-character work text.
+void put_binary_digits(char* out, int digits, uint64_t magnitude) {
+  const int needed = digit_count(magnitude);
+  put_digits(out, needed > digits ? needed : digits, magnitude);
+}
+
 // The DE conversion: the field at the start of the work item as sign and digits at the start
 // of the work text.
 void field_to_text(FieldFormat format, int digits) {
@@ -86,7 +104,7 @@ void field_to_text(FieldFormat format, int digits) {
   bool negative = false;
   switch (format) {
     case FieldFormat::UnsignedBinary:
-      put_digits(out + 1, digits, bytes::get_be(field, field_width(format, digits)));
+      put_binary_digits(out + 1, digits, bytes::get_be(field, field_width(format, digits)));
       break;
     case FieldFormat::NativeBinary: {
       const int64_t value = native_binary::get(field, field_width(format, digits));
@@ -94,7 +112,7 @@ void field_to_text(FieldFormat format, int digits) {
       // The magnitude as an unsigned number, exact for the most negative value too.
       const uint64_t magnitude =
           negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-      put_digits(out + 1, digits, magnitude);
+      put_binary_digits(out + 1, digits, magnitude);
       break;
     }
     case FieldFormat::Packed: {
@@ -134,15 +152,17 @@ int32_t de_entry(FieldFormat format, int digits, const void* work_item, const vo
   return return_code();
 }
 
-// CASASDEC's rebuild of a work text W with n digits and d decimals.
-void place_decimal_point(int digits, int decimals, char* work_text) {
+// CASASDEC's rebuild of a work text W with n digits and d decimals. The column entry's
+// counts are any 32-bit values a caller passes: they are combined in 64 bits, where
+// n + 1 - d cannot overflow.
+void place_decimal_point(int32_t digits, int32_t decimals, char* work_text) {
   constexpr int kWidth = static_cast<int>(kWorkTextSize);
   char result[kWorkTextSize] = {};
   // Sign and integer digits; a column with more decimals than digits keeps no integer
   // digits and takes its decimals from the start of the digits.
-  int integer_end = digits + 1 - decimals;
-  if (integer_end < 1) integer_end = 1;
-  if (integer_end > kWidth) integer_end = kWidth;
+  const int64_t wide_end = static_cast<int64_t>(digits) + 1 - static_cast<int64_t>(decimals);
+  const int integer_end =
+      wide_end < 1 ? 1 : wide_end > kWidth ? kWidth : static_cast<int>(wide_end);
   std::memcpy(result, work_text, static_cast<size_t>(integer_end));
   int next = integer_end;
   if (next < kWidth) {
@@ -193,8 +213,8 @@ CBL_ENTRY int32_t CASASDEC(const void* column_entry, const void* work_text) {
     copy_in(&areas.current_column, column_entry, kColumnEntrySize);
     if (work_text != nullptr) copy_in(areas.work_text, work_text, kWorkTextSize);
   }
-  const int digits = static_cast<int32_t>(areas.current_column.digits());
-  const int decimals = static_cast<int32_t>(areas.current_column.decimals());
+  const int32_t digits = static_cast<int32_t>(areas.current_column.digits());
+  const int32_t decimals = static_cast<int32_t>(areas.current_column.decimals());
   place_decimal_point(digits, decimals, areas.work_text);
   return return_code();
 }

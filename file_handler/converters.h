@@ -22,7 +22,8 @@
 // DE entries (work item, work text):
 //   the field at the start of the work item is read; the work text receives the sign at
 //   position 1 and the nn low-order digits at positions 2 to nn + 1; the rest of the work
-//   text keeps what it held.
+//   text keeps what it held. A binary field (DEX, DE5) whose value has more than nn digits
+//   gives all of its digits (up to 20) instead, so that no value the record holds is cut.
 // CASASDEC (column map entry, work text): with n digits and d decimals of the entry, the
 // work text becomes sign, n - d digits, ".", d digits, then NULs up to 21 characters.
 #pragma once

@@ -19,7 +19,7 @@ void delete_record(uint8_t*, Fcd& fcd) {
     refuse_without_unique_key();
     return;
   }
-  SqlBuilder command = SqlBuilder::fresh(state().command, kCommandWidth);
+  SqlBuilder command = SqlBuilder::fresh_statement(state().command, kCommandWidth);
   command.append("DELETE FROM `").append(current_table_name()).append("` WHERE ");
   send_with_prime_key_condition(command, fcd);
   finish_record_change();

@@ -33,6 +33,7 @@ constexpr FileStatus kNoColumns = extended_status(4);       // no column list fo
 constexpr FileStatus kNoConnection = extended_status(27);   // connect failed
 constexpr FileStatus kLocked = extended_status(68);         // record lock held elsewhere
 constexpr FileStatus kOutOfMemory = extended_status(105);
+constexpr FileStatus kNoRecordArea = extended_status(114);  // the FCD's record address is null
 constexpr FileStatus kSqlError = extended_status(200);      // any MySQL error but 1062
 constexpr FileStatus kConnectionLost = extended_status(201);
 }  // namespace status

@@ -7,11 +7,13 @@
 #include "cbl_export.h"
 #include "rts.h"
 #include "win32_files.h"
+#include "win32_time.h"
 
 namespace {
 
 constexpr size_t kPrefixLength = 17;
 constexpr size_t kTextLimit = 63998;  // the line end goes at the first NUL or here
+constexpr DWORD kRetryPauseMilliseconds = 2;  // between attempts to open a held log
 
 struct LogWriter {
   char file_name[16] = "LogTosk.Log";
@@ -44,11 +46,13 @@ CBL_ENTRY int32_t GERALOG(char* text) {
   if (text == nullptr) return 0;
   LogWriter& w = writer();
   std::memcpy(w.file_name, "LogTosk.Log\0\0\0\0", sizeof w.file_name);
-  // Another writer holds the file: try again at once until it lets go.
+  // Another writer holds the file: try again until it lets go, without limit, pausing a
+  // little between attempts so that a holder that does not let go costs no processor time.
   for (;;) {
     w.file = CreateFileA(w.file_name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (w.file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+    Sleep(kRetryPauseMilliseconds);
   }
   const bool opened = w.file != INVALID_HANDLE_VALUE;
 

@@ -20,6 +20,20 @@ int32_t pass_on(void* operation, Fcd& fcd) {
   return result;
 }
 
+// The operations that read the record area or write into it.
+bool uses_record_area(OperationClass kind) {
+  switch (kind) {
+    case OperationClass::ReadNext:
+    case OperationClass::ReadPrevious:
+    case OperationClass::ReadRandom:
+    case OperationClass::Start:
+    case OperationClass::Write:
+    case OperationClass::Rewrite:
+    case OperationClass::Delete: return true;
+    default: return false;
+  }
+}
+
 void run_own_call(uint8_t* operation, Fcd& fcd, OperationClass kind) {
   TabrelayState& s = state();
   fcd.set_ownership(kOwnershipMark);
@@ -43,6 +57,12 @@ void run_own_call(uint8_t* operation, Fcd& fcd, OperationClass kind) {
     return;
   }
   load_call_context(fcd);
+  if (uses_record_area(kind) && s.context.record == nullptr &&
+      fcd.open_mode() != kOpenModeClosed) {
+    // Nothing can be read into or taken from a record area the FCD does not give.
+    fail(status::kNoRecordArea, message::kNoRecordArea);
+    return;
+  }
   switch (kind) {
     case OperationClass::Close: table_close(operation, fcd); break;
     case OperationClass::ReadNext:

@@ -21,12 +21,14 @@ namespace {
 template <size_t Width>
 void append(KeyText<Width>& target, std::initializer_list<std::string_view> pieces) {
   if (target.overflowed) return;
-  const size_t before = text::length_to_nul(target.bytes, Width);
-  SqlBuilder b(target.bytes, Width + 1);
+  const size_t before = target.length;
+  SqlBuilder b(target.bytes, Width + 1, before);
   for (std::string_view p : pieces) b.append(p);
   if (b.overflowed()) {
     std::memset(target.bytes + before, 0, Width + 1 - before);
     target.overflowed = true;
+  } else {
+    target.length = b.length();
   }
 }
 
@@ -142,11 +144,10 @@ void build_key_condition_for(uint32_t ordinal) {
     t.index_name.clear();
     append(t.index_name, {std::string_view(entry.index_name(), kNameWidth), kSpaces64});
     KeyColumnToSqlValue(entry);
-    const char* value = value_areas().value_text;
     append_key_column(entry.sequence(),
                       std::string_view(entry.column_name(),
                                        text::length_to_nul(entry.column_name(), kNameWidth)),
-                      std::string_view(value, std::strlen(value)));
+                      sql_value_text());
   }
   finish_row_condition();
 }

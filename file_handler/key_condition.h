@@ -18,20 +18,25 @@ namespace tabrelay {
 
 class Fcd;
 
-// A fixed-width text with its overflow mark.
+// A fixed-width text with its length and overflow mark. The length is kept rather than
+// measured: a value text may hold NUL bytes (see sql_value_text()).
 template <size_t Width>
 struct KeyText {
   static constexpr size_t kWidth = Width;
   char bytes[Width + 1];
+  size_t length;
   bool overflowed;
 
   void clear() {
     std::memset(bytes, 0, sizeof bytes);
+    length = 0;
     overflowed = false;
   }
-  // The text up to its first NUL.
-  std::string_view view() const { return {bytes, text::length_to_nul(bytes, Width)}; }
-  bool empty() const { return bytes[0] == '\0'; }
+  // The text as built, NUL bytes of its values included.
+  std::string_view view() const { return {bytes, length}; }
+  bool empty() const { return length == 0; }
+  // Takes `n` bytes written into `bytes` from the start (at most the width).
+  void set_length(size_t n) { length = n < Width ? n : Width; }
 };
 
 struct PositioningTexts {

@@ -43,19 +43,21 @@ bool take_extra_order(PositioningTexts& t) {
   if (text::trimmed_length(extra, given) > width) return false;
   const size_t n = given < width ? given : width;
   std::memcpy(t.order_by.bytes, extra, n);
+  t.order_by.set_length(n);
   return true;
 }
 
-// Builds one statement in the command text; false (command text empty) when it does not fit.
-bool build_statement(std::string_view head, bool with_order) {
+// Builds one statement in the command text and returns its length; 0 (command text empty)
+// when it does not fit.
+size_t build_statement(std::string_view head, bool with_order) {
   const PositioningTexts& t = positioning_texts();
-  SqlBuilder b = SqlBuilder::fresh(state().command, kCommandWidth);
+  SqlBuilder b = SqlBuilder::fresh_statement(state().command, kCommandWidth);
   b.append(head).append(current_table_name()).append(t.use_index.view()).append(" WHERE ");
   b.append(t.row_condition.view());
   if (with_order) b.append(t.order_by.view()).append(t.limit.view());
-  if (!b.overflowed()) return true;
+  if (!b.overflowed()) return b.length();
   clear_command();
-  return false;
+  return 0;
 }
 
 // Nothing is sent: the statement would have been cut. The extra texts are spent as if it
@@ -65,17 +67,21 @@ void refuse() {
   refuse_statement_too_long();
 }
 
-// The COUNT probe of an equal relation: "00" when at least one row has the key.
+// The COUNT probe of an equal relation: "00" when at least one row has the key, "23" when
+// the probe counted none. A probe that failed keeps the failure's own status and message
+// (9/201 for a lost connection, 9/200 with the server's text): the key's absence is not
+// known then, and a caller that writes on "23" must not take the failure for it.
 void count_probe() {
   TabrelayState& s = state();
   MYSQL_RES* probe = nullptr;
-  if (!build_statement("SELECT COUNT(*) FROM ", false)) {
+  const size_t length = build_statement("SELECT COUNT(*) FROM ", false);
+  if (length == 0) {
     refuse();
     return;
   }
-  send_statement(s.command, &probe);
+  send_built_statement(s.command, &probe, length);
   if (probe == nullptr) {
-    fail(status::kNotFound, message::kRecordNotFound);
+    if (status_ok()) fail(status::kNotFound, message::kRecordNotFound);
     return;
   }
   MYSQL_ROW row = s.mysql.fetch_row(probe);
@@ -113,14 +119,18 @@ void run_positioning(uint8_t start_code, Fcd& fcd) {
   if (extra_where_set()) {
     // The caller's text replaces the key's condition whole.
     t.row_condition.clear();
-    std::memcpy(t.row_condition.bytes, s.extra_where,
-                text::length_to_nul(s.extra_where, kExtraWhereWidth));
+    const size_t n = text::length_to_nul(s.extra_where, kExtraWhereWidth);
+    std::memcpy(t.row_condition.bytes, s.extra_where, n);
+    t.row_condition.set_length(n);
   } else {
     fits = !t.row_condition.overflowed;
-    // At most the 64 characters of the index name field: a name that fills the field has no
-    // NUL, and the spaces that follow it in the work copy are not part of the name.
+    // The index name up to its NUL, at most the 64 characters of its field: a name that
+    // fills the field has no NUL, and the spaces that follow it in the work copy are not
+    // part of the name.
+    const char* index = t.index_name.bytes;
     SqlBuilder b(t.use_index.bytes, decltype(t.use_index)::kWidth + 1);
-    b.append(" USE INDEX(`").append(t.index_name.view().substr(0, kNameWidth)).append("`)");
+    b.append(" USE INDEX(`").append(index, kNameWidth).append("`)");
+    t.use_index.set_length(b.length());
     fits = fits && !b.overflowed();
   }
   t.order_by.clear();
@@ -129,6 +139,7 @@ void run_positioning(uint8_t start_code, Fcd& fcd) {
   } else {
     SqlBuilder b(t.order_by.bytes, decltype(t.order_by)::kWidth + 1);
     b.append(" ORDER BY ").append(t.order_list.view());
+    t.order_by.set_length(b.length());
     fits = fits && !t.order_list.overflowed && !b.overflowed();
   }
   std::memset(s.extra_order, ' ', kExtraOrderWidth);
@@ -140,11 +151,11 @@ void run_positioning(uint8_t start_code, Fcd& fcd) {
     count_probe();
   }
   if (status_ok()) {
-    if (!build_statement("SELECT * FROM ", true)) {
+    if (const size_t length = build_statement("SELECT * FROM ", true); length == 0) {
       refuse();
     } else {
       t.limit.clear();
-      send_statement(s.command, &c.result_set);
+      send_built_statement(s.command, &c.result_set, length);
       fill_message(' ');
       if (status_ok()) {
         if (c.result_set == nullptr) {

@@ -79,7 +79,7 @@ void reread_locked_row(MYSQL_ROW row) {
     return;
   }
   MYSQL_RES* fresh = nullptr;
-  if (!send_under_record_lock(s.command, &fresh) || !status_ok() || fresh == nullptr) {
+  if (!send_under_record_lock(s.command, &fresh, command.length()) || !status_ok() || fresh == nullptr) {
     if (status_ok()) set_status(status::kAtEnd);
     give_up(row);
     return;

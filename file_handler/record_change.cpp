@@ -30,8 +30,7 @@ bool may_change_records(const Fcd& fcd) {
 std::string_view column_sql_value(unsigned i) {
   LoadColumnEntry(i + 1);
   FieldToSqlValue();
-  const char* value = value_areas().value_text;
-  return {value, std::strlen(value)};
+  return sql_value_text();
 }
 
 bool send_with_prime_key_condition(SqlBuilder& command, const Fcd& fcd) {
@@ -44,7 +43,7 @@ bool send_with_prime_key_condition(SqlBuilder& command, const Fcd& fcd) {
     refuse_statement_too_long();
     return false;
   }
-  return send_under_record_lock(state().command, &state().context.result_set);
+  return send_under_record_lock(state().command, &state().context.result_set, command.length());
 }
 
 bool first_index_names_the_row() {

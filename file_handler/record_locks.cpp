@@ -45,7 +45,7 @@ char lock_statement(std::string_view head, const char* name, std::string_view ta
   std::memcpy(value, name, n);
   EscapeValueText(n);
   SqlBuilder b = SqlBuilder::fresh(state().command, kCommandWidth);
-  b.append(head).append(std::string_view(value, std::strlen(value))).append(tail);
+  b.append(head).append(sql_value_text()).append(tail);
   return scalar_query();
 }
 
@@ -117,13 +117,13 @@ bool refuse_statement_for_lost_lock(unsigned long session) {
   return w.refused;
 }
 
-bool send_under_record_lock(char* command, MYSQL_RES** result) {
+bool send_under_record_lock(char* command, MYSQL_RES** result, size_t length) {
   LockWatch& w = watch();
   PerTableBlock* block = state().context.block;
   if (report_lost_lock(block)) return false;
   w.relying = block->holds_lock() ? block : nullptr;
   w.refused = false;
-  send_statement(command, result);
+  send_built_statement(command, result, length);
   w.relying = nullptr;
   return !w.refused;
 }

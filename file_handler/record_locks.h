@@ -52,11 +52,12 @@ void release_record_lock(bool relied_on = false);
 // and the mark is cleared.
 bool refuse_statement_for_lost_lock(unsigned long session);
 
-// MysqlQuery with two parameters, for a statement that relies on the current FCD's record
-// lock when it holds one (REWRITE, DELETE, the second read of a locked record). When that
-// lock was lost with an earlier server session, nothing is sent: 9/201 with
-// message::kLockLost, and false is returned. True when the statement went to MysqlQuery.
-bool send_under_record_lock(char* command, MYSQL_RES** result);
+// Sends a statement built in the command text, `length` bytes long (as send_built_statement
+// does), that relies on the current FCD's record lock when it holds one (REWRITE, DELETE, the
+// second read of a locked record). When that lock was lost with an earlier server session,
+// nothing is sent: 9/201 with message::kLockLost, and false is returned. True when the
+// statement went to MysqlQuery.
+bool send_under_record_lock(char* command, MYSQL_RES** result, size_t length);
 
 // For tests' reset only (tabrelay_testing.h): forgets which FCDs hold or lost a lock and the
 // session seen last, as a new process finds them.

@@ -21,7 +21,7 @@ void rewrite_record(uint8_t*, Fcd& fcd) {
     refuse_without_unique_key();
     return;
   }
-  SqlBuilder command = SqlBuilder::fresh(s.command, kCommandWidth);
+  SqlBuilder command = SqlBuilder::fresh_statement(s.command, kCommandWidth);
   command.append("UPDATE `").append(current_table_name()).append("` ").append("SET ");
   const TableDescriptor& table = *s.context.descriptor;
   for (uint32_t i = 0; i < table.column_count() && !command.overflowed(); ++i) {

@@ -8,7 +8,10 @@
 namespace tabrelay {
 
 SqlBuilder::SqlBuilder(char* target, size_t width)
-    : target_(target), width_(width), length_(text::length_to_nul(target, width)) {
+    : SqlBuilder(target, width, text::length_to_nul(target, width)) {}
+
+SqlBuilder::SqlBuilder(char* target, size_t width, size_t length)
+    : target_(target), width_(width), length_(length), room_(width > 0 ? width - 1 : 0) {
   // A text filled to its width has no room for the NUL: nothing more can be added.
   overflowed_ = length_ >= width_;
 }
@@ -18,19 +21,25 @@ SqlBuilder SqlBuilder::fresh(char* target, size_t width) {
   return SqlBuilder(target, width);
 }
 
+SqlBuilder SqlBuilder::fresh_statement(char* target, size_t width) {
+  SqlBuilder b = fresh(target, width);
+  b.room_ = width;
+  return b;
+}
+
 SqlBuilder& SqlBuilder::append(const char* piece, size_t piece_width) {
   return append(std::string_view(piece, text::length_to_nul(piece, piece_width)));
 }
 
 SqlBuilder& SqlBuilder::append(std::string_view piece) {
   if (overflowed_) return *this;
-  if (width_ == 0 || piece.size() > width_ - 1 - length_) {
+  if (piece.size() > room_ - length_) {
     overflowed_ = true;
     return *this;
   }
   std::memcpy(target_ + length_, piece.data(), piece.size());
   length_ += piece.size();
-  target_[length_] = '\0';
+  if (length_ < width_) target_[length_] = '\0';
   return *this;
 }
 

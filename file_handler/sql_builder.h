@@ -1,6 +1,7 @@
-// Builds SQL text by appending pieces into a fixed-width text. Each piece is taken up to its
-// first NUL and at most to its own width. The text always keeps a NUL after what was built,
-// so at most width - 1 bytes of statement fit.
+// Builds SQL text by appending pieces into a fixed-width text. A piece given by address and
+// width is taken up to its first NUL and at most to that width; a std::string_view piece is
+// taken whole. The text keeps a NUL after what was built, so at most width - 1 bytes fit,
+// except in a statement built by fresh_statement(), which may fill the whole width.
 //
 // A piece that does not fit is never cut: the builder appends nothing more and reports
 // overflow. A statement or condition cut short could touch rows the caller did not name,
@@ -26,8 +27,13 @@ class SqlBuilder {
  public:
   // Appends after what `target` already holds up to its first NUL.
   SqlBuilder(char* target, size_t width);
+  // Appends after the first `length` bytes of `target` (which may hold NULs).
+  SqlBuilder(char* target, size_t width, size_t length);
   // Sets all `width` bytes of `target` to NUL first.
   static SqlBuilder fresh(char* target, size_t width);
+  // A statement for the command text: as fresh(), but the statement may fill all `width`
+  // bytes; one that does has no NUL after it and is sent by its length.
+  static SqlBuilder fresh_statement(char* target, size_t width);
 
   // A piece: up to its first NUL, at most `piece_width` bytes.
   SqlBuilder& append(const char* piece, size_t piece_width);
@@ -45,6 +51,7 @@ class SqlBuilder {
   size_t width_;
   size_t length_;
   bool overflowed_ = false;
+  size_t room_;  // the bytes the text may fill: width - 1, or width for a statement
 };
 
 // Reports a statement that was not sent because it did not fit (status and message above).

@@ -16,6 +16,17 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The length of the SQL value text at the start of the value text.
+size_t value_length = 0;
+
+// The digits a DE result holds after its sign: the column's count, or more when a binary
+// field held a larger value (at most 20, the work text's room).
+int result_digits(const char* work_text, int digits) {
+  int n = 0;
+  while (n < static_cast<int>(kWorkTextSize) - 1 && is_digit(work_text[n + 1])) ++n;
+  return n > digits ? n : digits;
+}
+
 // The DE result for n digits must be a sign and digits, and no "-" for an unsigned column;
 // anything else becomes the value 0.
 void check_digit_text(char* work_text, int digits, char type_code) {
@@ -46,9 +57,17 @@ void number_to_sql_value(const ColumnMapEntry& column, const unsigned char* fiel
   // Without a converter the work text stays all NULs, which the check makes 0.
   if (const char* converter = de_converter_name(column.type_code(), digits))
     rts::call(converter, areas.work_item, areas.work_text);
-  check_digit_text(areas.work_text, digits > 20 ? 20 : digits, column.type_code());
-  if (column.decimals() != 0) rts::call("CASASDEC", &areas.current_column, areas.work_text);
+  const int shown = result_digits(areas.work_text, digits > 20 ? 20 : digits);
+  check_digit_text(areas.work_text, shown, column.type_code());
+  if (column.decimals() != 0) {
+    // The point goes before the last d digits of all the digits the converter wrote.
+    const uint32_t column_digits = areas.current_column.digits();
+    areas.current_column.set_digits(static_cast<uint32_t>(shown));
+    rts::call("CASASDEC", &areas.current_column, areas.work_text);
+    areas.current_column.set_digits(column_digits);
+  }
   std::memcpy(areas.value_text, areas.work_text, kWorkTextSize);
+  value_length = text::length_to_nul(areas.value_text, kWorkTextSize);
 }
 
 void date_to_sql_value(const ColumnMapEntry& column, const unsigned char* field) {
@@ -59,6 +78,7 @@ void date_to_sql_value(const ColumnMapEntry& column, const unsigned char* field)
     rts::call(converter, areas.work_item, areas.work_text);
   packed_date::write_date_text(areas.work_text + 1, areas.value_text);
   areas.value_text[packed_date::kTextLength] = '\0';
+  value_length = packed_date::kTextLength;
 }
 
 }  // namespace
@@ -69,7 +89,10 @@ void EscapeValueText(size_t length) {
   const unsigned long escaped =
       s.mysql.real_escape_string(&s.connection, areas.escape_area, areas.value_text, length);
   std::memcpy(areas.value_text, areas.escape_area, escaped + 1);
+  value_length = escaped;
 }
+
+std::string_view sql_value_text() { return {value_areas().value_text, value_length}; }
 
 void FieldToSqlValue() {
   ValueAreas& areas = value_areas();

@@ -14,6 +14,7 @@
 // before it converts the next field.
 #pragma once
 #include <cstddef>
+#include <string_view>
 
 #include "key_map.h"
 
@@ -30,5 +31,11 @@ void KeyColumnToSqlValue(const KeyMapEntry& key_column);
 // Replaces the first `length` bytes of the value text by their form escaped for a quoted
 // literal on the connection's character set, followed by a NUL.
 void EscapeValueText(size_t length);
+
+// The SQL value text that the last conversion or escaping left at the start of the value
+// text, by its length. An escaped text may hold NUL bytes: with the session's SQL mode
+// NO_BACKSLASH_ESCAPES the client library leaves a NUL as it is (only quotes are doubled),
+// so the text is never measured by its first NUL.
+std::string_view sql_value_text();
 
 }  // namespace tabrelay

@@ -131,6 +131,7 @@ inline constexpr std::string_view kDefinitionChanged =
 // "95" followed by the table's name in parentheses: its first index is not unique, so no
 // REWRITE or DELETE can name exactly one row.
 inline constexpr std::string_view kNoUniqueKey = "Tabela sem chave \xFAnica para identificar o registro";
+inline constexpr std::string_view kNoRecordArea = "\xC1rea do registro n\xE3o informada";
 }  // namespace message
 
 }  // namespace tabrelay

@@ -14,7 +14,7 @@ namespace tabrelay {
 void write_record(uint8_t*, Fcd& fcd) {
   TabrelayState& s = state();
   if (!may_change_records(fcd)) return;
-  SqlBuilder command = SqlBuilder::fresh(s.command, kCommandWidth);
+  SqlBuilder command = SqlBuilder::fresh_statement(s.command, kCommandWidth);
   // The columns are named, so that each value lands in the column OPEN read for its field
   // even when another user has since added or dropped a column (a column that no longer
   // exists makes the server refuse the statement: nothing is stored).

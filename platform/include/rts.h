@@ -80,13 +80,17 @@ CBL_ENTRY int32_t CBL_CHANGE_DIR(const char* name);
 // ---------------------------------------------------------------------------------------
 // Intrinsic functions.
 
-// NUMVAL's value, exact to 18 integer and 18 fraction digits:
-// value = ±(integer + fraction / 10^fraction_digits).
+// NUMVAL's value: value = ±(integer + fraction / 10^fraction_digits), exact for every
+// integer part up to 18446744073709551615 (the whole signed and unsigned 64-bit range) and
+// to 18 fraction digits. Of a larger integer part, `integer` keeps the low-order 64 bits and
+// `low_digits` the low-order 18 decimal digits, so that a binary field and a decimal field
+// both receive the low-order part they can hold.
 struct RtsDecimal {
   bool negative;
-  uint64_t integer;        // low-order 18 digits of the integer part
+  uint64_t integer;        // the integer part, modulo 2^64
   uint64_t fraction;       // the first `fraction_digits` digits after the point
   int fraction_digits;     // 0 to 18
+  uint64_t low_digits;     // the integer part, modulo 10^18
 };
 // Skips leading and trailing spaces, takes an optional leading or trailing "+" or "-"
 // and one optional decimal point; spaces between groups of digits are skipped (a date

@@ -47,7 +47,7 @@ constexpr int32_t kLastDay = 3067671;                        // 9999-12-31
 }  // namespace
 
 RtsDecimal rts_numval(const char* text, size_t length) {
-  RtsDecimal zero{false, 0, 0, 0};
+  RtsDecimal zero{false, 0, 0, 0, 0};
   RtsDecimal v = zero;
   size_t i = 0;
   auto skip_spaces = [&] {
@@ -67,7 +67,11 @@ RtsDecimal rts_numval(const char* text, size_t length) {
     if (is_digit(c)) {
       any_digit = true;
       if (!point) {
-        v.integer = (v.integer * 10 + static_cast<uint64_t>(c - '0')) % kEighteenDigits;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        // Unsigned arithmetic wraps modulo 2^64: exact up to 2^64 - 1, the low-order 64
+        // bits beyond.
+        v.integer = v.integer * 10 + digit;
+        v.low_digits = (v.low_digits * 10 + digit) % kEighteenDigits;
       } else if (v.fraction_digits < 18) {
         v.fraction = v.fraction * 10 + static_cast<uint64_t>(c - '0');
         ++v.fraction_digits;
@@ -91,7 +95,7 @@ RtsDecimal rts_numval(const char* text, size_t length) {
     skip_spaces();
   }
   if (i < length || !any_digit) return zero;
-  if (v.integer == 0 && v.fraction == 0) v.negative = false;
+  if (v.integer == 0 && v.low_digits == 0 && v.fraction == 0) v.negative = false;
   return v;
 }
 

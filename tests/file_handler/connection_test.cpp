@@ -1,8 +1,13 @@
 // Binding the client library and connecting: "51", refused connections, the registry opened
 // with the connection, and the password kept out of every text the handler produces.
+#include <arpa/inet.h>
 #include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -176,6 +181,33 @@ TEST_F(DbTest, PasswordAppearsInNoStatementMessageLogOrCommandText) {
   auto logged = sql.rows("SELECT CONVERT(argument USING latin1) FROM mysql.general_log");
   EXPECT_GT(logged.size(), 3u);
   for (const auto& row : logged) EXPECT_EQ(row[0].find(password), std::string::npos) << row[0];
+}
+
+// A server that accepts the connection (the kernel completes it from the listen queue) but
+// never says a word: OPEN gives up after the connect timeout with 9/027, as for a refused
+// connection, instead of waiting for ever.
+TEST_F(DbTest, SilentServerGives9_027WithinTheConnectTimeout) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  TabrelayFile file(name_with(test_db_settings().password, std::to_string(ntohs(address.sin_port)),
+                              "t"),
+                    2);
+  const auto start = std::chrono::steady_clock::now();
+  file.open(0x02);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  close(listener);
+  EXPECT_EQ(file.status(), extended(27));
+  EXPECT_EQ(tabrelay_message(), "Device not available");
+  EXPECT_GE(waited, std::chrono::seconds(kConnectTimeoutSeconds) - std::chrono::seconds(1));
+  EXPECT_LT(waited, std::chrono::seconds(kConnectTimeoutSeconds + 5));
+  EXPECT_EQ(state().binding_passed, ' ');
 }
 
 }  // namespace

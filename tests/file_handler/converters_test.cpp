@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,6 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
         CpCase{"CPX05", "123", {0x00, 0x00, 0x7B}},
         CpCase{"CPX18", "  999999999999999999  ",
                {0x0D, 0xE0, 0xB6, 0xB3, 0xA7, 0x63, 0xFF, 0xFF}},
+        // 19 and 20 digits fit an 8-byte field whole.
+        CpCase{"CPX18", "1000000000000000000", {0x0D, 0xE0, 0xB6, 0xB3, 0xA7, 0x64, 0x00, 0x00}},
+        CpCase{"CPX18", "18446744073709551615", Bytes(8, 0xFF)},
+        CpCase{"CPX18", "18446744073709551616", Bytes(8, 0x00)},  // low-order bytes
+        CpCase{"CP518", "9223372036854775807", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+        CpCase{"CP518", "-9223372036854775808", {0, 0, 0, 0, 0, 0, 0, 0x80}},
+        CpCase{"CP518", "18446744073709551615", Bytes(8, 0xFF)},
+        // A decimal field keeps the low-order digits of a value of any size.
+        CpCase{"CP318", "123456789012345678901",
+               {0x04, 0x56, 0x78, 0x90, 0x12, 0x34, 0x56, 0x78, 0x90, 0x1C}},
         CpCase{"CP302", "123", {0x02, 0x3C}}, CpCase{"CP301", "7", {0x7C}},
         CpCase{"CP301", "-7", {0x7D}}, CpCase{"CPS05", "1234", {0x01, 0x23, 0x4C}},
         CpCase{"CP305", "-123.99", {0x00, 0x12, 0x3D}},
@@ -95,16 +106,19 @@ TEST_P(DeExamples, WritesSignAndDigits) {
 INSTANTIATE_TEST_SUITE_P(
     Converters, DeExamples,
     testing::Values(
-        DeCase{"DEX02", {200}, "+00"}, DeCase{"DEX05", {0x00, 0x00, 0x7B}, "+00123"},
-        DeCase{"DEX18", Bytes(8, 0xFF), "+446744073709551615"},
+        DeCase{"DEX02", {20}, "+20"}, DeCase{"DEX05", {0x00, 0x00, 0x7B}, "+00123"},
+        // A binary field holding more digits than the column's count gives all of them.
+        DeCase{"DEX18", Bytes(8, 0xFF), "+18446744073709551615"},
+        DeCase{"DEX02", {0xFF}, "+255"},
+        DeCase{"DE518", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, "+9223372036854775807"},
+        DeCase{"DE518", {0, 0, 0, 0, 0, 0, 0, 0x80}, "-9223372036854775808"},
         DeCase{"DE501", {0xFF, 0xFF}, "-1"}, DeCase{"DE504", {0xFF, 0xFF}, "-0001"},
         DeCase{"DE505", {0x7B, 0x00, 0x00}, "+00123"},
         DeCase{"DE505", {0xFF, 0xFF, 0xFF}, "-00001"},
         DeCase{"DE506", {0xFF, 0xFF, 0xFF}, "-000001"},
-        DeCase{"DE505", {0x00, 0x00, 0x80}, "-88608"},
-        DeCase{"DE501", {0x40, 0x9C}, "-6"},
+        DeCase{"DE505", {0x00, 0x00, 0x80}, "-8388608"},
+        DeCase{"DE501", {0x40, 0x9C}, "-25536"},
         DeCase{"DE510", {0xFF, 0xE3, 0x0B, 0x54, 0x02}, "+9999999999"},
-        DeCase{"DE518", {0, 0, 0, 0, 0, 0, 0, 0x80}, "-223372036854775808"},
         DeCase{"DE305", {0x00, 0x12, 0x3D}, "-00123"},
         DeCase{"DES05", {0x00, 0x12, 0x3D}, "-00123"},
         DeCase{"DE304", {0x00, 0x00, 0x0C}, "+0000"}, DeCase{"DE304", {0x00, 0x00, 0x0F}, "+0000"},
@@ -138,9 +152,17 @@ TEST_P(RoundTrip, KeepsValuesThatFitAndLowOrderDigitsOfOthers) {
   EXPECT_EQ(round_trip(family.type_code, n, "0"), "+" + zeros);
   EXPECT_EQ(round_trip(family.type_code, n, " 1 "), "+" + zeros.substr(1) + "1");
   EXPECT_EQ(round_trip(family.type_code, n, nines), "+" + nines);
-  // One digit more than the column holds: its low-order digits remain.
-  EXPECT_EQ(round_trip(family.type_code, n, "1" + zeros.substr(1) + "7"),
-            "+" + zeros.substr(1) + "7");
+  // One digit more than the column holds: a packed field keeps its low-order digits; a
+  // binary field that can hold the value gives it back whole.
+  const std::string wider = "1" + zeros.substr(1) + "7";
+  if (family.type_code == '2' || family.type_code == '3') {
+    EXPECT_EQ(round_trip(family.type_code, n, wider), "+" + zeros.substr(1) + "7");
+  } else {
+    const size_t size = tabrelay::numeric_field_size(family.type_code, n);
+    if (size == 8 || std::stoull(wider) < (1ull << (8 * size - 1))) {
+      EXPECT_EQ(round_trip(family.type_code, n, wider), "+" + wider);
+    }
+  }
   if (family.is_signed) {
     EXPECT_EQ(round_trip(family.type_code, n, "-" + nines), "-" + nines);
     EXPECT_EQ(round_trip(family.type_code, n, "-1.9"), "-" + zeros.substr(1) + "1");
@@ -300,6 +322,37 @@ TEST(ConverterCopyIn, MissingParameterStopsTheCopying) {
   std::memset(work_text, 'W', sizeof work_text);
   DEX01(nullptr, work_text);
   EXPECT_STREQ(areas.work_text, "+7");
+}
+
+// CASASDEC with any digit and decimal counts an entry may hold, the extreme ones included:
+// the point lands where n + 1 - d says, clamped to the work text, and nothing overflows.
+TEST(Casasdec, ExtremeCountsStayWithinTheWorkText) {
+  struct Case {
+    int32_t digits, decimals;
+    const char* work_text;
+    std::string result;
+  } cases[] = {
+      {10, 2, "+0000012345", "+00000123.45"},
+      {3, 3, "+007", "+.007"},
+      {5, 7, "+00123", "+.00123"},
+      {INT32_MAX, 0, "+12", "+12"},
+      {INT32_MAX, INT32_MIN, "+12", "+12"},
+      {INT32_MIN, INT32_MAX, "+12", "+.12"},
+      {INT32_MIN, 0, "+12", "+."},
+      {0, INT32_MAX, "+12", "+.12"},
+      {20, -5, "+12345678901234567890", "+12345678901234567890"},
+  };
+  for (const Case& c : cases) {
+    auto& areas = value_areas();
+    std::memset(areas.work_text, 0, sizeof areas.work_text);
+    std::memcpy(areas.work_text, c.work_text, std::strlen(c.work_text));
+    areas.current_column.set_digits(static_cast<uint32_t>(c.digits));
+    areas.current_column.set_decimals(static_cast<uint32_t>(c.decimals));
+    rts::call("CASASDEC", &areas.current_column, areas.work_text);
+    EXPECT_EQ(std::string(areas.work_text, strnlen(areas.work_text, sizeof areas.work_text)),
+              c.result)
+        << c.digits << " " << c.decimals;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -167,6 +168,38 @@ TEST(GeralogProcesses, TwoProcessesLoggingAtOnceNeitherMixNorLoseLines) {
   }
   EXPECT_EQ(count, 2 * kLines);
   EXPECT_EQ(seen.size(), 2u * kLines);
+}
+
+// While another process holds the log, the waiting writer retries without limit but pauses
+// between attempts: it uses little processor time however long the holder keeps the file.
+TEST(GeralogProcesses, WaitingForTheHolderUsesLittleProcessorTime) {
+  WorkFolder folder;
+  auto child = ChildProcess::start_function([] {
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin)) return;
+    timespec before{}, after{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    auto area = area_with("esperou");
+    geralog(area.data());
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    const long used_ms = (after.tv_sec - before.tv_sec) * 1000 +
+                         (after.tv_nsec - before.tv_nsec) / 1000000;
+    std::printf("done %ld\n", used_ms);
+    std::fflush(stdout);
+  });
+  HANDLE held = CreateFileA("LogTosk.Log", GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  child->write_input("go\n");
+  constexpr int kHeldMs = 1500;
+  EXPECT_TRUE(child->quiet_and_running_for(kHeldMs));
+  CloseHandle(held);
+  EXPECT_TRUE(child->wait_for_output("\n", 10000));
+  EXPECT_EQ(child->finish(), 0);
+  long used_ms = -1;
+  ASSERT_EQ(std::sscanf(child->output().c_str(), "done %ld", &used_ms), 1) << child->output();
+  EXPECT_LT(used_ms, kHeldMs / 5) << "processor time while waiting " << kHeldMs << " ms";
+  EXPECT_EQ(folder.read().substr(17), "esperou\r\n");
 }
 
 }  // namespace

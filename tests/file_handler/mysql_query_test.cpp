@@ -1,5 +1,9 @@
 // MysqlQuery and the error check against the server; the service entries' copies.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -52,8 +56,8 @@ TEST_F(MysqlQuery, SyntaxErrorGives9_200TheServersTextAndTwoLogLines) {
   EXPECT_EQ(q.result, nullptr);
   EXPECT_EQ(folder.read(), folder.read().substr(0, 17) + message + "\r\n" +
                                folder.read().substr(0, 17) + "SELEC * FROM consulta\r\n");
-  // The statement's area now ends in CR LF.
-  EXPECT_EQ(std::string(q.area.data(), 23), "SELEC * FROM consulta\r\n");
+  // The application's own area is left as it was: the log got a copy.
+  EXPECT_EQ(std::string(q.area.data(), 23), std::string("SELEC * FROM consulta\0\0", 23));
 }
 
 TEST_F(MysqlQuery, DuplicateKeyGives22ABlankMessageAndNoLogLine) {
@@ -178,6 +182,76 @@ TEST(MysqlQueryServer, StoppedServerGives9_201AndSendsNothing) {
   const std::string log = folder.read();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;  // the client's text only
   EXPECT_EQ(log.find("SELECT 1"), std::string::npos);
+}
+
+// Two pages: the statement at the end of the first, the second made unreadable; or one
+// page made read-only after the statement is written. Unmapped at the end of the test.
+class GuardedArea {
+ public:
+  GuardedArea() : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+    base_ = static_cast<char*>(
+        mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  }
+  ~GuardedArea() { munmap(base_, 2 * page_); }
+  // The bytes end where the unreadable page begins.
+  char* at_page_end(const std::string& bytes) {
+    char* start = base_ + page_ - bytes.size();
+    std::copy(bytes.begin(), bytes.end(), start);
+    mprotect(base_ + page_, page_, PROT_NONE);
+    return start;
+  }
+  // The bytes at the start of a page that can only be read.
+  char* read_only(const std::string& bytes) {
+    std::copy(bytes.begin(), bytes.end(), base_);
+    mprotect(base_, 2 * page_, PROT_READ);
+    return base_;
+  }
+
+ private:
+  size_t page_;
+  char* base_;
+};
+
+// A failing statement in the application's own memory: the log gets exactly the bytes that
+// were sent, from a copy, and the application's area is never written (it may end at an
+// unreadable page or lie in read-only memory, and what follows a statement given by its
+// length may be anything, a password included).
+TEST_F(MysqlQuery, FailingStatementInTheCallersMemoryIsLoggedFromACopy) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // the area's contents
+    int32_t length;     // -1: two parameters, the statement ends at its NUL
+    bool at_page_end;   // else read-only
+    std::string sent;
+  } cases[] = {
+      {"by length, area ending at an unreadable page", "SELEC 1 FROM consulta", 21, true,
+       "SELEC 1 FROM consulta"},
+      {"by length, secret bytes after it", "SELEC 2 FROM consulta senha=Segredo1", 21, true,
+       "SELEC 2 FROM consulta"},
+      {"by length, read-only", "SELEC 3 FROM consulta", 21, false, "SELEC 3 FROM consulta"},
+      {"to its NUL, read-only", std::string("SELEC 4 FROM consulta\0", 22), -1, false,
+       "SELEC 4 FROM consulta"},
+      {"to its NUL at the page end", std::string("SELEC 5 FROM consulta\0", 22), -1, true,
+       "SELEC 5 FROM consulta"},
+  };
+  for (const Case& c : cases) {
+    std::remove((folder.path() / "LogTosk.Log").c_str());
+    GuardedArea guarded;
+    char* statement = c.at_page_end ? guarded.at_page_end(c.bytes) : guarded.read_only(c.bytes);
+    MYSQL_RES* result = nullptr;
+    if (c.length < 0) {
+      rts::call("MysqlQuery", statement, &result);
+    } else {
+      int32_t length = c.length;
+      rts::call("MysqlQuery", statement, &result, &length);
+    }
+    EXPECT_EQ(state().status, status::kSqlError) << c.what;
+    EXPECT_EQ(std::string(statement, c.bytes.size()), c.bytes) << c.what;
+    const std::string log = folder.read();
+    const size_t second = log.find("\r\n") + 2;
+    ASSERT_NE(second, std::string::npos + 2) << c.what;
+    EXPECT_EQ(log.substr(second + 17), c.sent + "\r\n") << c.what;
+  }
 }
 
 TEST(MysqlQueryNoConnection, AnswersConnectionLostWithoutCallingTheClient) {

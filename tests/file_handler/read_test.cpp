@@ -268,10 +268,10 @@ TEST_F(RecordTest, LostConnectionDuringRead) {
   EXPECT_EQ(tabrelay_message(), "");
   EXPECT_EQ(f.operation[1], 0xFF);
   EXPECT_EQ(chave2_key(f), "P,Z");
-  // A random READ ends in the COUNT probe.
+  // A random READ ends in the COUNT probe, which cannot be sent either: not "23".
   f.call(0xF6);
-  EXPECT_EQ(f.status(), "23");
-  EXPECT_EQ(tabrelay_message(), kNotFoundMessage);
+  EXPECT_EQ(f.status(), extended(201));
+  EXPECT_EQ(tabrelay_message(), "Perdeu a conex\xE3o com o servidor");
   EXPECT_EQ(f.operation[1], 0xE9);
 }
 

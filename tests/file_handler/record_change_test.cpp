@@ -220,4 +220,51 @@ TEST_F(RecordTest, LostConnectionBeforeTheStatement) {
   EXPECT_EQ(other.rows("SELECT id, nome FROM conta ORDER BY id"), (Rows{{"1", "um"}, {"3", "tres"}}));
 }
 
+// The command text holds a statement of exactly 64000 bytes (sent by its length, with no
+// NUL after it); one byte more is refused with nothing inserted.
+TEST_F(RecordTest, StatementOfExactlyTheCommandTextsWidthIsSent) {
+  ASSERT_TRUE(other.exec("CREATE TABLE larga (id INT UNSIGNED NOT NULL PRIMARY KEY,"
+                         " t VARCHAR(40000) NOT NULL)"));
+  TabrelayFile& f = open("larga", 40005);
+  // Around the text go "INSERT INTO `larga` (`id`,`t`) VALUES ('+0000000007','" and "')";
+  // each quote of the text is sent as two bytes.
+  constexpr size_t kAround =
+      sizeof "INSERT INTO `larga` (`id`,`t`) VALUES ('+0000000007','" - 1 + sizeof "')" - 1;
+  static_assert(kAround % 2 == 0);
+  constexpr size_t kQuotes = (64000 - kAround) / 2;
+  for (const bool one_more : {true, false}) {
+    bytes::put_be(f.record.data(), 5, 7);
+    std::fill(f.record.begin() + 5, f.record.end(), ' ');
+    std::fill(f.record.begin() + 5, f.record.begin() + 5 + kQuotes, '\'');
+    if (one_more) f.record[5 + kQuotes] = 'x';
+    f.call(0xF3);
+    if (one_more) {
+      EXPECT_EQ(f.status(), kStatusSqlError);
+      EXPECT_EQ(tabrelay_message(), kTooLongMessage);
+      EXPECT_EQ(count("larga"), "0");
+    } else {
+      EXPECT_EQ(f.status(), "00") << tabrelay_message();
+      EXPECT_EQ(tabrelay_command().size(), 64000u);
+      EXPECT_EQ(other.value("SELECT LENGTH(t) FROM larga"), std::to_string(kQuotes));
+    }
+  }
+}
+
+// An FCD without a record area: every operation that would read or fill it answers 9/114
+// with its message and sends nothing; CLOSE still works.
+TEST_F(RecordTest, NullRecordAddressGives9_114) {
+  TabrelayFile& f = open_chave2();
+  log_statements();
+  f.fcd().set_record_address(nullptr);
+  for (uint8_t code : {0xF6, 0xDA, 0xF5, 0xF9, 0xE9, 0xEB, 0xF3, 0xF4, 0xF7}) {
+    f.call(code);
+    EXPECT_EQ(f.status(), extended(114)) << int(code);
+    EXPECT_EQ(tabrelay_message(), "\xC1rea do registro n\xE3o informada") << int(code);
+  }
+  EXPECT_EQ(statements_sent(), std::vector<std::string>{});
+  EXPECT_EQ(count("chave2"), "5");
+  f.close();
+  EXPECT_EQ(f.status(), "00");
+}
+
 }  // namespace

@@ -143,9 +143,11 @@ TEST_F(RecordTest, KeyIdBeyondTheKeysIsRefusedByTheServer) {
   EXPECT_EQ(tabrelay_message(), "");
   EXPECT_EQ(tabrelay_command(),
             "SELECT * FROM chave2 USE INDEX(``) WHERE () >= () ORDER BY \r\n");
+  // The equal relation's probe is refused the same way: its own status, not "23".
   f.call(0xE9);
-  EXPECT_EQ(f.status(), "23");
-  EXPECT_EQ(tabrelay_message(), kNotFoundMessage);
+  EXPECT_EQ(f.status(), kStatusSqlError);
+  EXPECT_NE(tabrelay_message(), "");
+  EXPECT_NE(tabrelay_message(), kNotFoundMessage);
   EXPECT_EQ(tabrelay_command(), "SELECT COUNT(*) FROM chave2 USE INDEX(``) WHERE () = ()\r\n");
 }
 

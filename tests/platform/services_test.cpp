@@ -81,6 +81,30 @@ TEST(Numval, TableOfTexts) {
   }
 }
 
+// The integer part is exact over the whole signed and unsigned 64-bit range; of a larger
+// one the low-order 64 bits and the low-order 18 digits remain.
+TEST(Numval, ExactOverTheWholeSixtyFourBitRange) {
+  struct Case {
+    const char* text;
+    bool negative;
+    uint64_t integer, low_digits;
+  } cases[] = {
+      {"1000000000000000000", false, 1000000000000000000ull, 0},
+      {"9223372036854775807", false, 9223372036854775807ull, 223372036854775807ull},
+      {"-9223372036854775808", true, 9223372036854775808ull, 223372036854775808ull},
+      {"18446744073709551615", false, 18446744073709551615ull, 446744073709551615ull},
+      {" 12345678901234567890.5 ", false, 12345678901234567890ull, 345678901234567890ull},
+      {"18446744073709551616", false, 0, 446744073709551616ull},
+      {"123456789012345678901", false, 12776324570088369205ull, 456789012345678901ull},
+  };
+  for (const Case& c : cases) {
+    RtsDecimal v = rts_numval(c.text, std::strlen(c.text));
+    EXPECT_EQ(v.negative, c.negative) << c.text;
+    EXPECT_EQ(v.integer, c.integer) << c.text;
+    EXPECT_EQ(v.low_digits, c.low_digits) << c.text;
+  }
+}
+
 TEST(DayNumbers, BothWays) {
   struct Case {
     int32_t date, day;

@@ -1,0 +1,59 @@
+// A private MariaDB server of a test's own, started in a work folder by scripts/testdb and
+// stopped by the test (or at the end of its scope), for tests that take a server away.
+#pragma once
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "work_folder.h"
+
+class PrivateServer {
+ public:
+  // Starts the server in `folder`/db; started() tells whether it came up.
+  explicit PrivateServer(const WorkFolder& folder)
+      : dir_((folder.path() / "db").string()), script_(source_dir() + "/scripts/testdb") {
+    running_ = std::system((script_ + " start " + dir_ + " >/dev/null").c_str()) == 0;
+    std::ifstream in(dir_ + "/settings");
+    std::string line, host, port, user, password, database;
+    while (std::getline(in, line)) {
+      const auto eq = line.find('=');
+      const std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+      (k == "host" ? host : k == "port" ? port : k == "user" ? user : k == "password" ? password
+       : k == "database" ? database : line) = v;
+    }
+    prefix_ = "@" + host + "@" + port + "@" + user + "@" + password + "@" + database + "@";
+    client_ = "mariadb --no-defaults -h " + host + " -P " + port + " -u " + user + " -p" +
+              password + " " + database;
+  }
+  ~PrivateServer() { stop(); }
+  PrivateServer(const PrivateServer&) = delete;
+  PrivateServer& operator=(const PrivateServer&) = delete;
+
+  bool started() const { return running_; }
+  // The MySQL file name of `table` on this server.
+  std::string file_name(const std::string& table) const { return prefix_ + table; }
+  // Runs one statement with the mariadb client; true when it succeeded.
+  bool exec(const std::string& sql) const {
+    const std::string command = client_ + " -e \"" + sql + "\" >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+  bool stop() {
+    if (!running_) return true;
+    running_ = false;
+    return std::system((script_ + " stop " + dir_ + " >/dev/null").c_str()) == 0;
+  }
+
+ private:
+  // The path of the source tree, from the build's cache (the library folder's parent).
+  static std::string source_dir() {
+    std::ifstream cache(std::string(std::getenv("RTS_LIBRARY_PATH")) + "/../CMakeCache.txt");
+    std::string line;
+    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    while (std::getline(cache, line))
+      if (line.rfind(key, 0) == 0) return line.substr(key.size());
+    return ".";
+  }
+
+  std::string dir_, script_, prefix_, client_;
+  bool running_ = false;
+};
