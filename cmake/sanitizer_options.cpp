@@ -5,9 +5,9 @@
 // halt_on_error: the first report ends the process (exit code 1), so that a test, or the
 // program a test started, fails where the fault is.
 // detect_leaks=0: no leak check at exit. Under qemu-i386 (hosts that cannot run i386
-// programs themselves) the leak check never finishes: the process spins at its exit. Some
-// tests also end processes that still hold a file or a connection on purpose, which the leak
-// check would report. The same options hold where i386 programs run natively.
+// programs themselves) the leak check never finishes: the process spins at its exit. The
+// same options hold where i386 programs run natively, so that both kinds of host check the
+// same.
 #define SANITIZER_OPTIONS extern "C" __attribute__((visibility("default"), used)) const char*
 
 SANITIZER_OPTIONS __asan_default_options() {
