@@ -46,6 +46,11 @@ function(add_subsystem_test folder)
     ${libs_arg} "$<LINK_LIBRARY:WHOLE_ARCHIVE,test_support>" GTest::gtest GTest::gtest_main)
   # The environment the tests need is set by test_support itself (test_environment.cpp).
   set(props TIMEOUT 300)
+  if(SANITIZE)
+    # A sanitizer report anywhere in a test's output fails the test: also one made by a child
+    # process or by a program the test started, whose exit code the test may not look at.
+    list(APPEND props FAIL_REGULAR_EXPRESSION "ERROR: AddressSanitizer|runtime error: ")
+  endif()
   if(T_FIXTURES)
     # Tests that use the server run one at a time.
     list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}" RESOURCE_LOCK "${T_FIXTURES}")

@@ -26,11 +26,27 @@ CBL_ENTRY void rts_test_set_library(const char* name, const char* path);
 // Forgets every cached entry, so that the next call looks each name up again.
 CBL_ENTRY void rts_test_clear_call_cache(void);
 
-// Every call that FHREDIR received, oldest first.
+// FHREDIR keeps a record of the calls it receives only while a test asks for one, so that a
+// program that commits a million times keeps nothing of them.
 struct FhredirCall {
   const void* operation;      // the caller's own reference
   const void* fcd;            // the caller's own reference
   unsigned char code[2];      // the operation code's bytes at the time of the call
 };
+// Every call recorded since the recording started, oldest first (empty when not recording).
 __attribute__((visibility("default"))) std::vector<FhredirCall> rts_test_fhredir_calls();
+// Empties the record and starts recording.
 __attribute__((visibility("default"))) void rts_test_fhredir_reset();
+// Stops recording and frees the record.
+__attribute__((visibility("default"))) void rts_test_fhredir_stop();
+
+// Records FHREDIR's calls for as long as it lives: a test that looks at them leaves the
+// process as it found it, without a recording.
+class FhredirRecording {
+ public:
+  FhredirRecording() { rts_test_fhredir_reset(); }
+  ~FhredirRecording() { rts_test_fhredir_stop(); }
+  FhredirRecording(const FhredirRecording&) = delete;
+  FhredirRecording& operator=(const FhredirRecording&) = delete;
+  std::vector<FhredirCall> calls() const { return rts_test_fhredir_calls(); }
+};

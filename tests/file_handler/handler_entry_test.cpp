@@ -43,11 +43,11 @@ TEST_P(HandlerDecision, PassesOnOrKeeps) {
   if (c.name == NameKind::Null) file.fcd().set_name_address(nullptr);
   if (c.marked) file.fcd().set_ownership(kOwnershipMark);
   file.operation[0] = c.first_byte;
-  rts_test_fhredir_reset();
+  FhredirRecording recording;
 
   const int32_t result = file.call(c.second_byte);
 
-  const auto calls = rts_test_fhredir_calls();
+  const auto calls = recording.calls();
   if (c.passed_on) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].operation, file.operation);
@@ -145,12 +145,12 @@ class EntryWithoutParameters : public ::testing::TestWithParam<LeftOutCase> {};
 
 TEST_P(EntryWithoutParameters, DoesNothingAndReturnsZero) {
   WorkFolder folder;
-  rts_test_fhredir_reset();
+  FhredirRecording recording;
   const uintptr_t none[4] = {0, 0, 0, 0};
   const std::string message_before(tabrelay::state().message, tabrelay::kMessageWidth);
   EXPECT_EQ(rts_call(GetParam().entry, static_cast<size_t>(-1), GetParam().parameters, none), 0);
   EXPECT_EQ(std::string(tabrelay::state().message, tabrelay::kMessageWidth), message_before);
-  EXPECT_TRUE(rts_test_fhredir_calls().empty());
+  EXPECT_TRUE(recording.calls().empty());
   EXPECT_EQ(folder.read(), "");
 }
 
@@ -166,9 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HandlerEntry, WithoutAnFcdNothingIsPassedOn) {
   unsigned char operation[2] = {0xFA, 0xDC};
-  rts_test_fhredir_reset();
+  FhredirRecording recording;
   EXPECT_EQ(rts::call("TABRELAY", operation, nullptr), 0);
-  EXPECT_TRUE(rts_test_fhredir_calls().empty());
+  EXPECT_TRUE(recording.calls().empty());
 }
 
 }  // namespace

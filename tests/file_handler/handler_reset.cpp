@@ -17,7 +17,7 @@ class ResetAfterEachTest : public ::testing::EmptyTestEventListener {
     rts_test_fail_allocation(0);
     rts_test_fail_vfile_open(nullptr);
     rts_test_set_clock(nullptr);
-    rts_test_fhredir_reset();
+    rts_test_fhredir_stop();
   }
 };
 

@@ -42,9 +42,9 @@ TEST_F(RecordTest, TwoFcdsOnOneTableTheLastClearsTheMarker) {
   EXPECT_EQ(second.fcd().ownership(), 0x00);
   EXPECT_EQ(second.fcd().file_handle(), nullptr);
   // Without the marker the FCD is no longer this handler's: a READ is passed on.
-  rts_test_fhredir_reset();
+  FhredirRecording recording;
   second.call(0xF5);
-  EXPECT_EQ(rts_test_fhredir_calls().size(), 1u);
+  EXPECT_EQ(recording.calls().size(), 1u);
 }
 
 TEST_F(RecordTest, CloseReleasesTheLockOnTheServer) {

@@ -436,22 +436,22 @@ TEST_F(DbTest, OpenFcdKeepsUnknownCodesAndPassesOnCommit) {
   ASSERT_EQ(file.status(), "00");
   unsigned char key_block[16] = {1, 2, 3};
   file.fcd().set_key_block_address(key_block);
-  rts_test_fhredir_reset();
+  FhredirRecording recording;
 
   file.operation[0] = 0x00;
   file.call(0x06);
   EXPECT_EQ(file.status(), "00");
   EXPECT_EQ(tabrelay_message(), "N\xE3o implementado.");
   EXPECT_EQ(key_block[0], 1);
-  EXPECT_TRUE(rts_test_fhredir_calls().empty());
+  EXPECT_TRUE(recording.calls().empty());
 
   file.operation[0] = 0xFA;
   for (uint8_t code : {0xDC, 0xDD}) {
     file.call(code);
     EXPECT_EQ(file.status(), "00");
   }
-  ASSERT_EQ(rts_test_fhredir_calls().size(), 2u);
-  EXPECT_EQ(rts_test_fhredir_calls()[0].fcd, file.fcd_bytes);
+  ASSERT_EQ(recording.calls().size(), 2u);
+  EXPECT_EQ(recording.calls()[0].fcd, file.fcd_bytes);
   EXPECT_NE(file.fcd().file_handle(), nullptr);
 }
 

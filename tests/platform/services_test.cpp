@@ -137,7 +137,7 @@ TEST(LowerCase, OnlyAtoZ) {
 }
 
 TEST(Fhredir, AnswersAsForAFileThatDoesNotExistAndRecordsTheCall) {
-  rts_test_fhredir_reset();
+  FhredirRecording recording;
   struct Case {
     unsigned char op[2];
     const char* status;
@@ -148,10 +148,31 @@ TEST(Fhredir, AnswersAsForAFileThatDoesNotExistAndRecordsTheCall) {
     EXPECT_EQ(FHREDIR(const_cast<unsigned char*>(c.op), fcd), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(fcd), 2), c.status);
   }
-  auto calls = rts_test_fhredir_calls();
+  auto calls = recording.calls();
   ASSERT_EQ(calls.size(), 6u);
   EXPECT_EQ(calls[3].fcd, fcd);
   EXPECT_EQ(calls[3].operation, cases[3].op);
+}
+
+// Only while a test records does FHREDIR keep its calls: a program that commits or asks
+// for file information again and again keeps nothing of them.
+TEST(Fhredir, KeepsARecordOnlyWhileATestRecords) {
+  unsigned char commit[2] = {0xFA, 0xDC};
+  unsigned char fcd[100] = {};
+  {
+    FhredirRecording recording;
+    FHREDIR(commit, fcd);
+    FHREDIR(commit, fcd);
+    EXPECT_EQ(recording.calls().size(), 2u);
+  }
+  EXPECT_TRUE(rts_test_fhredir_calls().empty());
+  for (int i = 0; i < 1000; ++i) FHREDIR(commit, fcd);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(fcd), 2), "00");
+  EXPECT_TRUE(rts_test_fhredir_calls().empty());
+  // A new recording starts empty and records again.
+  FhredirRecording recording;
+  FHREDIR(commit, fcd);
+  EXPECT_EQ(recording.calls().size(), 1u);
 }
 
 TEST(ChangeDir, EndsTheNameAtASpace) {

@@ -1,0 +1,29 @@
+# SANITIZE=ON builds every target with AddressSanitizer and UndefinedBehaviorSanitizer
+# (scripts/test-sanitized builds so into build-sanitize/). Any report ends the process that
+# makes it: -fno-sanitize-recover for UBSan, halt_on_error for both (cmake/sanitizer_options.cpp,
+# which every program of this build carries, so that a program run by hand or started by a
+# test gets the same options as one started by CTest).
+option(SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds the sanitizer options to every executable defined in `dir` and the folders below it.
+# Called at the end of the top-level CMakeLists.txt, once every target exists.
+function(sanitize_executables dir)
+  if(NOT SANITIZE)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/sanitizer_options.cpp)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    sanitize_executables(${subdir})
+  endforeach()
+endfunction()
