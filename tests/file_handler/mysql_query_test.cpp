@@ -11,6 +11,7 @@
 
 #include "connection.h"
 #include "db_fixture.h"
+#include "private_server.h"
 #include "tabrelay_state.h"
 
 namespace {
@@ -146,33 +147,16 @@ TEST_F(MysqlQuery, SalvaCmdReturnsTheCommandTextAndLogsIt) {
   EXPECT_EQ(folder.read().substr(17), show + "\r\n");
 }
 
-// The path of the source tree, from the build's cache (the library folder's parent).
-std::string source_dir() {
-  std::ifstream cache(std::string(std::getenv("RTS_LIBRARY_PATH")) + "/../CMakeCache.txt");
-  std::string line;
-  const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
-  while (std::getline(cache, line))
-    if (line.rfind(key, 0) == 0) return line.substr(key.size());
-  return ".";
-}
-
+// A server that went away after the connection was made: nothing is sent, nothing logged
+// but the client's text.
 TEST(MysqlQueryServer, StoppedServerGives9_201AndSendsNothing) {
   WorkFolder folder;
-  const std::string dir = (folder.path() / "db").string();
-  const std::string script = source_dir() + "/scripts/testdb";
-  ASSERT_EQ(std::system((script + " start " + dir + " >/dev/null").c_str()), 0);
-  std::ifstream in(dir + "/settings");
-  std::string line, host, port, user, password, database;
-  while (std::getline(in, line)) {
-    const auto eq = line.find('=');
-    const std::string k = line.substr(0, eq), v = line.substr(eq + 1);
-    (k == "host" ? host : k == "port" ? port : k == "user" ? user : k == "password" ? password
-     : k == "database" ? database : line) = v;
-  }
-  TabrelayFile file("@" + host + "@" + port + "@" + user + "@" + password + "@" + database + "@t", 2);
+  PrivateServer server(folder);
+  ASSERT_TRUE(server.started());
+  TabrelayFile file(server.file_name("t"), 2);
   rts::call("ConectaDB", file.fcd_bytes);
   ASSERT_EQ(state().status, status::kOk) << tabrelay_message();
-  ASSERT_EQ(std::system((script + " stop " + dir).c_str()), 0);
+  ASSERT_TRUE(server.stop());
 
   Query q("SELECT 1");
   q.run();
