@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,13 +51,6 @@ struct ClientBuild {
 
 void PrintTo(const ClientBuild& b, std::ostream* os) { *os << b.label; }
 
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
 class GnuCobolClient : public ::testing::TestWithParam<ClientBuild> {
  protected:
   void SetUp() override {
@@ -82,8 +74,6 @@ class GnuCobolClient : public ::testing::TestWithParam<ClientBuild> {
   int run(const ClientBuild& build, const std::string& folder, std::string& output) {
     const std::string program = std::string(COBOL_CLIENT_DIR) + "/" + build.program;
     const std::string file = test_db_file_name(kTable);
-    std::vector<std::string> command = words(TEST_EMULATOR);
-    command.push_back(program);
     auto child = ChildProcess::start_function([&] {
       dup2(STDOUT_FILENO, STDERR_FILENO);
       if (chdir(folder.c_str()) != 0) _exit(126);
@@ -95,10 +85,7 @@ class GnuCobolClient : public ::testing::TestWithParam<ClientBuild> {
         unsetenv("COB_LIBRARY_PATH");
         unsetenv("COB_PRE_LOAD");
       }
-      std::vector<char*> argv;
-      for (std::string& word : command) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
+      exec_program(program);
       _exit(127);
     });
     const int code = child->finish(120000);

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,25 +17,12 @@ namespace {
 // The loader of every i386 program (the path its program header names).
 constexpr const char* kLoader = "/lib/ld-linux.so.2";
 
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
 // The loader's list of the libraries that `file` needs and where it finds them; through the
 // build's emulator when it has one.
 std::string loader_list(const std::string& file) {
-  std::vector<std::string> command = words(TEST_EMULATOR);
-  for (const char* w : {kLoader, "--list"}) command.push_back(w);
-  command.push_back(file);
   auto child = ChildProcess::start_function([&] {
     dup2(STDOUT_FILENO, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (std::string& word : command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
+    exec_program(kLoader, {"--list", file});
     _exit(127);
   });
   child->finish();
