@@ -22,8 +22,8 @@ class PrivateServer {
        : k == "database" ? database : line) = v;
     }
     prefix_ = "@" + host + "@" + port + "@" + user + "@" + password + "@" + database + "@";
-    client_ = "mariadb --no-defaults -h " + host + " -P " + port + " -u " + user + " -p" +
-              password + " " + database;
+    password_ = password;
+    client_ = "mariadb --no-defaults -h " + host + " -P " + port + " -u " + user + " " + database;
   }
   ~PrivateServer() { stop(); }
   PrivateServer(const PrivateServer&) = delete;
@@ -35,7 +35,11 @@ class PrivateServer {
   // Runs one statement with the mariadb client; true when it succeeded.
   bool exec(const std::string& sql) const {
     const std::string command = client_ + " -e \"" + sql + "\" >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    // The password reaches the client through its environment, not its command line.
+    setenv("MYSQL_PWD", password_.c_str(), 1);
+    const bool ok = std::system(command.c_str()) == 0;
+    unsetenv("MYSQL_PWD");
+    return ok;
   }
   bool stop() {
     if (!running_) return true;
@@ -54,6 +58,6 @@ class PrivateServer {
     return ".";
   }
 
-  std::string dir_, script_, prefix_, client_;
+  std::string dir_, script_, prefix_, client_, password_;
   bool running_ = false;
 };
