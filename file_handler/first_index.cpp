@@ -36,6 +36,8 @@ void forget_first_index(const TableDescriptor* table) {
   tables.erase(std::remove(tables.begin(), tables.end(), table), tables.end());
 }
 
+size_t non_unique_first_index_count() { return non_unique().size(); }
+
 void reset_first_index() { non_unique().clear(); }
 
 }  // namespace tabrelay

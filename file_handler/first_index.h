@@ -3,6 +3,7 @@
 // exactly one row. The key map keeps no such mark, so the tables whose first index is not
 // unique are kept here, from their first OPEN to the CLOSE that frees their descriptor.
 #pragma once
+#include <cstddef>
 
 namespace tabrelay {
 
@@ -18,6 +19,9 @@ bool first_index_names_one_row(const TableDescriptor& table);
 
 // At the CLOSE that frees the table's descriptor (or an OPEN that fails after noting it).
 void forget_first_index(const TableDescriptor* table);
+
+// How many open tables are kept as having a first index that is not unique (for tests).
+size_t non_unique_first_index_count();
 
 // For tests' reset only (tabrelay_testing.h): forgets every table, as a new process starts.
 void reset_first_index();

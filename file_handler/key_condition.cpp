@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "fcd.h"
 #include "key_map.h"
@@ -85,15 +86,14 @@ void set_limit(std::string_view limit) {
 
 void append_key_column(uint16_t sequence, std::string_view column, std::string_view value) {
   auto& t = positioning_texts();
-  append(t.order_list, {t.order_list.empty() ? " " : ",", "`", column, "`",
-                        t.sort_direction.view()});
+  const std::string name = quoted_identifier(column);
+  append(t.order_list, {t.order_list.empty() ? " " : ",", name, t.sort_direction.view()});
   const bool first = sequence == 1;
-  append(t.column_list, {first ? "`" : ", `", column, "`"});
+  append(t.column_list, {first ? "" : ", ", name});
   append(t.value_list, {first ? "'" : ", '", value, "'"});
-  append(t.column_condition, {first ? "" : " AND", " `", column, "`", t.relation.view(), "'",
-                              value, "'"});
+  append(t.column_condition, {first ? " " : " AND ", name, t.relation.view(), "'", value, "'"});
   if (sequence >= 1 && sequence <= 8 && t.equal_flags[sequence - 1])
-    append(t.equal_conditions, {" AND `", column, "` = '", value, "'"});
+    append(t.equal_conditions, {" AND ", name, " = '", value, "'"});
 }
 
 void finish_row_condition() {

@@ -129,7 +129,7 @@ void run_positioning(uint8_t start_code, Fcd& fcd) {
     // part of the name.
     const char* index = t.index_name.bytes;
     SqlBuilder b(t.use_index.bytes, decltype(t.use_index)::kWidth + 1);
-    b.append(" USE INDEX(`").append(index, kNameWidth).append("`)");
+    b.append(" USE INDEX(").append_identifier(index, kNameWidth).append(")");
     t.use_index.set_length(b.length());
     fits = fits && !b.overflowed();
   }

@@ -22,12 +22,13 @@ void rewrite_record(uint8_t*, Fcd& fcd) {
     return;
   }
   SqlBuilder command = SqlBuilder::fresh_statement(s.command, kCommandWidth);
-  command.append("UPDATE `").append(current_table_name()).append("` ").append("SET ");
+  command.append("UPDATE ").append_identifier(current_table_name()).append(" SET ");
   const TableDescriptor& table = *s.context.descriptor;
   for (uint32_t i = 0; i < table.column_count() && !command.overflowed(); ++i) {
     std::string_view value = column_sql_value(i);
-    command.append(i == 0 ? "`" : ",`").append(table.column(i).name(), kNameWidth)
-        .append("`='").append(value).append("'");
+    if (i > 0) command.append(",");
+    command.append_identifier(table.column(i).name(), kNameWidth).append("='").append(value)
+        .append("'");
   }
   command.append(" WHERE ");
 

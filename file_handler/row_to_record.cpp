@@ -64,18 +64,6 @@ bool result_matches_columns(MYSQL_RES* result, const TableDescriptor& table) {
   return true;
 }
 
-const ColumnMapEntry* first_column_missing_from(MYSQL_RES* result, const TableDescriptor& table) {
-  TabrelayState& s = state();
-  const MYSQL_FIELD* fields = s.mysql.fetch_fields(result);
-  const uint32_t n = fields ? s.mysql.num_fields(result) : 0;
-  for (uint32_t i = 0; i < table.column_count(); ++i) {
-    bool delivered = false;
-    for (uint32_t j = 0; j < n && !delivered; ++j) delivered = same_name(fields[j], table.column(i));
-    if (!delivered) return &table.column(i);
-  }
-  return nullptr;
-}
-
 void report_changed_definition() {
   const char* table = state().context.descriptor->table_name();
   fail(status::kNoDefinition95,

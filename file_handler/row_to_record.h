@@ -26,8 +26,6 @@ void RowToRecord(MYSQL_ROW row);
 // column map was read at OPEN, and another user may have dropped, added or hidden a column
 // since, which would move values into the wrong fields (or read past the row).
 bool result_matches_columns(MYSQL_RES* result, const TableDescriptor& table);
-// The first column of the table's column map that `result` does not deliver; null if none.
-const ColumnMapEntry* first_column_missing_from(MYSQL_RES* result, const TableDescriptor& table);
 // "95" with a message that names the context's table, whose definition changed since OPEN.
 void report_changed_definition();
 

@@ -43,6 +43,24 @@ SqlBuilder& SqlBuilder::append(std::string_view piece) {
   return *this;
 }
 
+SqlBuilder& SqlBuilder::append_identifier(std::string_view name) {
+  return append(quoted_identifier(name));
+}
+
+SqlBuilder& SqlBuilder::append_identifier(const char* name, size_t name_width) {
+  return append_identifier(std::string_view(name, text::length_to_nul(name, name_width)));
+}
+
+std::string quoted_identifier(std::string_view name) {
+  std::string quoted = "`";
+  for (char c : name) {
+    if (c == '`') quoted.push_back('`');
+    quoted.push_back(c);
+  }
+  quoted.push_back('`');
+  return quoted;
+}
+
 void refuse_statement_too_long() { fail(kStatementTooLongStatus, kStatementTooLongMessage); }
 
 }  // namespace tabrelay

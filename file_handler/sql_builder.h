@@ -13,6 +13,7 @@
 // The target keeps the pieces appended before the overflow.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "file_status.h"
@@ -41,6 +42,10 @@ class SqlBuilder {
   SqlBuilder& append(std::string_view piece);
   // One byte.
   SqlBuilder& append(char c) { return append(std::string_view(&c, 1)); }
+  // A table, column or index name between backquotes (quoted_identifier), whole or not at all.
+  SqlBuilder& append_identifier(std::string_view name);
+  // The same for a name field: up to its first NUL, at most `name_width` bytes.
+  SqlBuilder& append_identifier(const char* name, size_t name_width);
 
   bool overflowed() const { return overflowed_; }
   size_t length() const { return length_; }
@@ -53,6 +58,11 @@ class SqlBuilder {
   bool overflowed_ = false;
   size_t room_;  // the bytes the text may fill: width - 1, or width for a statement
 };
+
+// A name as the server reads it between backquotes: `name`, with every backquote inside the
+// name doubled (`na``me`), so that a name holding one stays one identifier. A name without a
+// backquote gives just the name between two backquotes.
+std::string quoted_identifier(std::string_view name);
 
 // Reports a statement that was not sent because it did not fit (status and message above).
 void refuse_statement_too_long();

@@ -4,6 +4,7 @@
 // MySQL file of the process closes the connection and the registry.
 #include "connection.h"
 #include "fcd.h"
+#include "first_index.h"
 #include "key_map.h"
 #include "open_table_registry.h"
 #include "operations.h"
@@ -27,6 +28,7 @@ void table_close(uint8_t*, Fcd& fcd) {
   if (descriptor->open_count() < 1) {
     char table_field[kNameWidth];
     std::memcpy(table_field, c.key_map->table_name(), kNameWidth);
+    forget_first_index(descriptor);
     CBL_FREE_MEM(c.key_map);
     CBL_FREE_MEM(descriptor);
     c.block->set_table_descriptor(nullptr);

@@ -31,7 +31,7 @@ struct OpenAttempt {
   KeyMap* key_map = nullptr;
   MYSQL_RES* fields = nullptr;
   MYSQL_RES* index_rows = nullptr;
-  MYSQL_RES* visible = nullptr;
+  MYSQL_RES* columns = nullptr;
 };
 
 void* allocate(uint32_t size) {
@@ -46,7 +46,7 @@ void fail_open(Fcd& fcd, OpenAttempt& a) {
   fcd.set_open_mode(kOpenModeClosed);
   if (a.fields) s.mysql.free_result(a.fields);
   if (a.index_rows) s.mysql.free_result(a.index_rows);
-  if (a.visible) s.mysql.free_result(a.visible);
+  if (a.columns) s.mysql.free_result(a.columns);
   if (a.key_map) CBL_FREE_MEM(a.key_map);
   if (a.descriptor) CBL_FREE_MEM(a.descriptor);
   if (a.block) CBL_FREE_MEM(a.block);
@@ -192,31 +192,34 @@ bool read_columns(Fcd& fcd, OpenAttempt& a) {
   return true;
 }
 
-// The columns that SELECT * delivers must be those of the column map, in its order: an
-// INVISIBLE column is in the field list but not in SELECT *, and every row would then be
-// moved into the wrong fields. Such a table is refused like a column without a record
-// format, naming the first column that SELECT * leaves out.
+// SELECT * leaves an INVISIBLE column out although the field list holds it, so every row
+// would be moved into the wrong fields: such a table is refused like a column without a
+// record format, naming its first invisible column. The field list does not mark them; the
+// server's column list does, in its Extra text, and asks for no more rights than the field
+// list (any right on the table: a user that may only INSERT can open it).
 bool check_visible_columns(OpenAttempt& a) {
   TabrelayState& s = state();
   const TableDescriptor& d = *a.descriptor;
   SqlBuilder sql = SqlBuilder::fresh(s.command, kCommandWidth);
-  sql.append("SELECT * FROM `")
-      .append(d.table_name(), TableDescriptor::kTableNameWidth)
-      .append("` LIMIT 0");
-  send_statement(s.command, &a.visible);
-  if (!a.visible) {
+  // The table of the current database, as the field list and every SELECT take it.
+  sql.append("SHOW COLUMNS FROM ")
+      .append_identifier(d.table_name(), TableDescriptor::kTableNameWidth);
+  send_statement(s.command, &a.columns);
+  if (!a.columns) {
     fail(status::kNoDefinition95, message::kCannotDefineStructure);
     return false;
   }
-  if (result_matches_columns(a.visible, d)) {
-    s.mysql.free_result(a.visible);
-    a.visible = nullptr;
-    return true;
+  // Field, Type, Null, Key, Default, Extra.
+  const bool has_extra = s.mysql.num_fields(a.columns) >= 6;
+  while (MYSQL_ROW row = s.mysql.fetch_row(a.columns)) {
+    if (has_extra && row[0] && row[5] && std::strstr(row[5], "INVISIBLE")) {
+      report_unconvertible("coluna", row[0]);
+      return false;
+    }
   }
-  const ColumnMapEntry* missing = first_column_missing_from(a.visible, d);
-  const char* name = missing ? missing->name() : "";
-  report_unconvertible("coluna", std::string_view(name, text::length_to_nul(name, kNameWidth)));
-  return false;
+  s.mysql.free_result(a.columns);
+  a.columns = nullptr;
+  return true;
 }
 
 // Builds the key map from SHOW INDEX; false when the OPEN failed.

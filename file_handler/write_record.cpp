@@ -20,9 +20,9 @@ void write_record(uint8_t*, Fcd& fcd) {
   // exists makes the server refuse the statement: nothing is stored).
   const TableDescriptor& table = *s.context.descriptor;
   const uint32_t columns = table.column_count();
-  command.append("INSERT INTO `").append(current_table_name()).append("` (");
+  command.append("INSERT INTO ").append_identifier(current_table_name()).append(" (");
   for (uint32_t i = 0; i < columns; ++i)
-    command.append(i == 0 ? "`" : ",`").append(table.column(i).name(), kNameWidth).append("`");
+    command.append(i == 0 ? "" : ",").append_identifier(table.column(i).name(), kNameWidth);
   command.append(") VALUES (");
   for (uint32_t i = 0; i < columns && !command.overflowed(); ++i)
     command.append(i == 0 ? "'" : ",'").append(column_sql_value(i)).append("'");

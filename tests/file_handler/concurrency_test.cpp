@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "first_index.h"
 #include "per_table_block.h"
 #include "record_fixture.h"
 #include "tabrelay_state.h"
@@ -319,6 +320,48 @@ TEST_F(RecordTest, InvisibleColumnIsRefusedAtOpen) {
   ASSERT_TRUE(other.exec("DROP TABLE oculta"));
 }
 
+// A common grant for an audit or log table: INSERT alone. OPEN asks the server only what
+// that right lets a user see (the field list, the column list, SHOW INDEX), so such a user
+// opens the table OUTPUT and writes; a table of the same grant with an invisible column is
+// still refused at OPEN.
+TEST_F(RecordTest, UserThatMayOnlyInsertOpensOutputAndWrites) {
+  const std::string db = "`" + test_db_settings().database + "`";
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS registro, oculta"));
+  ASSERT_TRUE(other.exec("CREATE TABLE registro (id INT UNSIGNED NOT NULL PRIMARY KEY,"
+                         " txt CHAR(4) NOT NULL)"));
+  ASSERT_TRUE(other.exec("CREATE TABLE oculta (id INT UNSIGNED NOT NULL PRIMARY KEY,"
+                         " segredo CHAR(3) INVISIBLE, nome CHAR(4) NOT NULL)"));
+  const std::string accounts = "'so_insere'@'127.0.0.1', 'so_insere'@'localhost'";
+  ASSERT_TRUE(other.exec("DROP USER IF EXISTS " + accounts));
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    const std::string account = std::string("'so_insere'@'") + host + "'";
+    ASSERT_TRUE(other.exec("CREATE USER " + account + " IDENTIFIED BY 'senha'"));
+    for (const char* table : {"registro", "oculta"})
+      ASSERT_TRUE(other.exec("GRANT INSERT ON " + db + "." + table + " TO " + account));
+  }
+
+  TabrelayFile& f = file_as("so_insere", "senha", "registro", 9);
+  f.open(0x01);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  bytes::put_be(f.record.data(), 5, 7);
+  std::copy_n("novo", 4, f.record.begin() + 5);
+  f.call(0xF3);
+  EXPECT_EQ(f.status(), "00") << tabrelay_message();
+  const auto rows = other.rows("SELECT id, txt FROM registro");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0] + "," + rows[0][1], "7,novo");
+
+  TabrelayFile& g = file_as("so_insere", "senha", "oculta", 12);
+  g.open(0x01);
+  EXPECT_EQ(g.status(), "95");
+  EXPECT_EQ(tabrelay_message(), "N\xE3o consegue definir estrutura da Tabela, coluna (segredo).");
+  EXPECT_EQ(g.fcd().file_handle(), nullptr);
+  f.close();
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_TRUE(other.exec("DROP USER " + accounts));
+  ASSERT_TRUE(other.exec("DROP TABLE registro, oculta"));
+}
+
 // REWRITE and DELETE find their row through the first index. When it is not unique, the
 // record (aaaa, 2) cannot be told from (aaaa, 1): both are refused and no row changes. A
 // unique first index without a primary key serves as before.
@@ -343,6 +386,8 @@ TEST_P(FirstIndex, RewriteAndDeleteOfTheSecondRowSharingTheKey) {
     ASSERT_TRUE(other.exec("INSERT INTO dupla VALUES ('aaaa', 2)"));
   }
   TabrelayFile& f = open("dupla", 9);
+  // The table is kept as one whose first index is not unique while it is open, and only then.
+  EXPECT_EQ(tabrelay::non_unique_first_index_count(), c.status == "00" ? 0u : 1u);
   std::copy_n("aaaa", 4, f.record.begin());
   f.call(0xEB);
   f.call(0xF5);
@@ -362,6 +407,7 @@ TEST_P(FirstIndex, RewriteAndDeleteOfTheSecondRowSharingTheKey) {
   EXPECT_EQ(f.status(), c.status);
   EXPECT_EQ(count("dupla WHERE c = 'aaaa'"), c.status == "00" ? "0" : "2");
   f.close();
+  EXPECT_EQ(tabrelay::non_unique_first_index_count(), 0u) << "forgotten at the last CLOSE";
   ASSERT_TRUE(other.exec("DROP TABLE dupla"));
 }
 

@@ -28,6 +28,61 @@ TEST_F(RecordTest, WriteRewriteDeleteSendTheirStatements) {
   EXPECT_EQ(count("conta"), "2");
 }
 
+// A column or index name may hold a backquote. Every name put between backquotes has it
+// doubled (`co``d`), so that it stays one identifier: the INSERT's column list, REWRITE's SET
+// list, the key conditions, USE INDEX and ORDER BY. The other user sees each value in its
+// own column, and the neighbouring row is never touched.
+TEST_F(RecordTest, NamesHoldingABackquoteStayOneIdentifier) {
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS bq"));
+  ASSERT_TRUE(other.exec("CREATE TABLE bq (`co``d` CHAR(4) NOT NULL PRIMARY KEY,"
+                         " `na``me` CHAR(6) NOT NULL, INDEX `por``nome` (`na``me`))"));
+  ASSERT_TRUE(other.exec("INSERT INTO bq VALUES ('a001', 'ana')"));
+  auto table = [&] {
+    std::string rows;
+    for (auto& r : other.rows("SELECT `co``d`, `na``me` FROM bq ORDER BY 1")) rows += r[0] + "=" + r[1] + ";";
+    return rows;
+  };
+  auto set = [](TabrelayFile& f, const std::string& code, const std::string& name) {
+    std::string r = pad(code, 4) + pad(name, 6);
+    std::copy(r.begin(), r.end(), f.record.begin());
+  };
+  TabrelayFile& f = open("bq", 10);
+
+  set(f, "b002", "bia");
+  f.call(0xF3);
+  EXPECT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(tabrelay_command(), "INSERT INTO `bq` (`co``d`,`na``me`) VALUES ('b002','bia')");
+  EXPECT_EQ(table(), "a001=ana;b002=bia;");
+
+  set(f, "", "bia");
+  f.fcd().set_key_id(1);
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(f.record_text(), "b002bia   ");
+  EXPECT_EQ(tabrelay_command(),
+            "SELECT * FROM bq USE INDEX(`por``nome`) WHERE (`na``me`) = ('bia')"
+            " ORDER BY  `na``me` ASC LIMIT 1");
+
+  set(f, "b002", "");
+  f.fcd().set_key_id(0);
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(f.record_text(), "b002bia   ");
+  set(f, "b002", "bianca");
+  f.call(0xF4);
+  EXPECT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(tabrelay_command(),
+            "UPDATE `bq` SET `co``d`='b002',`na``me`='bianca' WHERE  `co``d` = 'b002' LIMIT 1");
+  EXPECT_EQ(table(), "a001=ana;b002=bianca;");
+
+  f.call(0xF7);
+  EXPECT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(tabrelay_command(), "DELETE FROM `bq` WHERE  `co``d` = 'b002' LIMIT 1");
+  EXPECT_EQ(table(), "a001=ana;");
+  f.close();
+  ASSERT_TRUE(other.exec("DROP TABLE bq"));
+}
+
 TEST_F(RecordTest, EveryWriteCodeInserts) {
   TabrelayFile& f = open_conta();
   uint64_t id = 10;
