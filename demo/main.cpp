@@ -9,7 +9,8 @@
 //                              database lines (key=value), as scripts/testdb writes them
 //   demo --check-settings SETTINGS
 //                              only checks that the settings make a MySQL file name that
-//                              FOLIOBOX takes whole (exit 0), else says why (exit 2)
+//                              FOLIOBOX and TABRELAY take whole (exit 0), else says why
+//                              (exit 2)
 //   demo --table-sql           prints the statements that (re)create the customer table
 //   demo --hold-lock SETTINGS CODE
 //                              the second process: locks customer CODE, says "locked" on
@@ -71,16 +72,34 @@ std::string file_name(const Settings& s, const std::string& password) {
          s.get("database") + "@" + kTable;
 }
 
+// What TABRELAY keeps of each field when it takes the MySQL file name apart: the connection
+// uses the first 30 characters of the host, the user and the database, the first 12 of the
+// password, and the last five digits of the port.
+struct FieldLimit {
+  const char* key;
+  size_t limit;
+};
+constexpr FieldLimit kFieldLimits[] = {
+    {"host", 30}, {"port", 5}, {"user", 30}, {"password", 12}, {"database", 30}};
+
 // Why the settings cannot be used, or "" when they can. The MySQL file name must reach
 // TABRELAY whole: ABRE takes 60 characters and a longer name would be cut (a 61-character
 // name loses the last letter of the table's name, a longer one more), and an "@" inside a
 // field would start another field. Either way the name would name another table, and the
-// customers would be written into it.
+// customers would be written into it. A field longer than TABRELAY keeps would connect with
+// a part of it: a 31-character database name, say, to the database named by its first 30.
 std::string settings_problem(const Settings& s) {
   for (const char* key : {"host", "port", "user", "password", "database"})
     if (s.get(key).find('@') != std::string::npos)
       return std::string("the ") + key +
              " holds an \"@\", which would start another field of the MySQL file name";
+  for (const FieldLimit& field : kFieldLimits) {
+    const size_t length = s.get(field.key).size();
+    if (length > field.limit)
+      return std::string("the ") + field.key + " has " + std::to_string(length) +
+             " characters; the MySQL file name's " + field.key + " field keeps at most " +
+             std::to_string(field.limit) + ", and a longer one would connect elsewhere";
+  }
   size_t length = file_name(s, s.get("password")).size();
   if (length > FolioFile::kFileNameSize) {
     size_t fields = FolioFile::kFileNameSize - 6 - std::string(kTable).size();

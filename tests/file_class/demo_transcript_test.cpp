@@ -113,4 +113,76 @@ TEST(DemoTranscript, RefusesSettingsWhoseFileNameDoesNotFitIn60Characters) {
   EXPECT_EQ(sql_shell("DROP DATABASE " + database), "");
 }
 
+// TABRELAY connects with the first 30 characters of the host, the user and the database, the
+// first 12 of the password and five digits of the port. A longer field would have the demo
+// write elsewhere although the whole name fits in 60 characters: a 31-character database
+// name reaches the database named by its first 30. Such settings are refused, naming the
+// field and its limit, and nothing reaches that database; the same settings with the
+// 30-character name run the demo there. (Host and port are left blank, so that the name
+// fits: the client then connects through the server's socket, named by MYSQL_UNIX_PORT.)
+TEST(DemoTranscript, RefusesAFieldLongerThanTabrelayKeeps) {
+  const TestDbSettings& s = test_db_settings();
+  const std::string prefix = "fb_prefixo_" + std::string(19, 'x');
+  const std::string longer = prefix + "y";
+  ASSERT_EQ(prefix.size(), 30u);
+  const std::string table_sql = command_output(demo_program() + " --table-sql");
+  ASSERT_EQ(sql_shell("DROP DATABASE IF EXISTS " + prefix + "; CREATE DATABASE " + prefix +
+                      " CHARACTER SET latin1; DROP USER IF EXISTS fb@localhost;"
+                      " CREATE USER fb@localhost; GRANT ALL ON " + prefix +
+                      ".* TO fb@localhost; GRANT ALL ON " + longer + ".* TO fb@localhost"),
+            "");
+  ASSERT_EQ(sql_shell("USE " + prefix + "; " + table_sql), "");
+  TempTree folder;
+  auto settings = [&](const std::string& host, const std::string& port, const std::string& user,
+                      const std::string& password, const std::string& database) {
+    const std::string name = "settings_" + database + "_" + std::to_string(password.size()) +
+                             "_" + std::to_string(host.size()) + std::to_string(user.size()) +
+                             std::to_string(port.size());
+    folder.write_file(name, "host=" + host + "\nport=" + port + "\nuser=" + user +
+                                "\npassword=" + password + "\ndatabase=" + database + "\n");
+    return folder / name;
+  };
+  setenv("MYSQL_UNIX_PORT", s.socket.c_str(), 1);
+  const std::string rows_in_prefix = "SELECT COUNT(*) FROM " + prefix + ".demo_clientes";
+
+  ProgramRun fits = run_program(built_program("demo"), {settings("", "", "fb", "", prefix)});
+  EXPECT_EQ(fits.exit_code, 0) << fits.output;
+  EXPECT_EQ(sql_shell(rows_in_prefix), "4\n") << "the settings reach the server";
+  ASSERT_EQ(sql_shell("USE " + prefix + "; " + table_sql), "");
+
+  ProgramRun refused = run_program(built_program("demo"), {settings("", "", "fb", "", longer)});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.output.find("settings refused, nothing opened or written: the database has "
+                                "31 characters; the MySQL file name's database field keeps at "
+                                "most 30, and a longer one would connect elsewhere"),
+            std::string::npos)
+      << refused.output;
+  EXPECT_EQ(sql_shell(rows_in_prefix), "0\n") << "nothing written into " << prefix;
+  unsetenv("MYSQL_UNIX_PORT");
+
+  // What scripts/demo asks before it makes the table anew: each field at its limit fits, one
+  // character more is refused by name; the password is never shown.
+  struct Case {
+    std::string settings, refusal;
+  } cases[] = {
+      {settings("", "", "fb", "senha1234567", "d"), ""},
+      {settings("", "", "fb", "senha1234567x", "d"), "the password has 13 characters"},
+      {settings(std::string(30, 'h'), "", "u", "", "d"), ""},
+      {settings(std::string(31, 'h'), "", "u", "", "d"), "the host has 31 characters"},
+      {settings("h", "", std::string(30, 'u'), "", "d"), ""},
+      {settings("h", "", std::string(31, 'u'), "", "d"), "the user has 31 characters"},
+      {settings("h", "33060", "u", "", "d"), ""},
+      {settings("h", "133060", "u", "", "d"), "the port has 6 characters"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun check = run_program(built_program("demo"), {"--check-settings", c.settings});
+    EXPECT_EQ(check.exit_code, c.refusal.empty() ? 0 : 2) << c.settings << "\n" << check.output;
+    if (!c.refusal.empty()) {
+      EXPECT_NE(check.output.find(c.refusal), std::string::npos) << check.output;
+    }
+    EXPECT_EQ(check.output.find("senha1234567"), std::string::npos) << "password shown";
+  }
+  EXPECT_EQ(sql_shell("DROP USER fb@localhost; DROP DATABASE " + prefix), "");
+}
+
 }  // namespace
