@@ -52,7 +52,9 @@ TEST(ReadmeExample, CompilesAndRunsAsWritten) {
   const std::string lines = fenced_block(readme, section, "sh");
   ASSERT_FALSE(program.empty()) << "no C++ example";
   ASSERT_FALSE(lines.empty()) << "no compile and run lines";
+  ASSERT_LT(readme.find(program), next) << "the program lies outside the section";
   ASSERT_LT(readme.find(lines), next) << "the lines lie outside the section";
+  ASSERT_NE(lines.find("g++ "), std::string::npos) << "no compile line";
   EXPECT_NE(lines.find(kOutput), std::string::npos) << "the README shows another output";
 
   // The repository's folders as the lines name them, and the example beside them.
