@@ -277,7 +277,8 @@ int main(int argc, char** argv) {
   }
 
   heading("8. Commitall and Rollbackall: both go on to the run-time's own file handler;\n"
-          "   no SQL transaction exists, so nothing is sent and the rewrite stays");
+          "   no SQL transaction exists, so nothing is sent and the rewrite stays. The status\n"
+          "   is that handler's answer; the message is TABRELAY's, which did not carry them out");
   file.run("Commitall", record);
   file.run_keyed("Rollbackall", record, 0, "(key not read)");
   demo::to_record(Customer{"", "CARLA MENDES", 0, 0}, record);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -142,28 +143,82 @@ std::string extension_of(const std::string& file) {
   return name.substr(dot + 1);
 }
 
+// Reads `size` bytes at `offset` of the open file `fd` whose length is `file_size`; false
+// when the range does not lie wholly within the file or cannot be read.
+bool read_at(int fd, uint64_t file_size, uint64_t offset, void* out, uint64_t size) {
+  if (offset > file_size || size > file_size - offset) return false;
+  auto* p = static_cast<unsigned char*>(out);
+  while (size > 0) {
+    ssize_t got = pread(fd, p, static_cast<size_t>(size), static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    offset += static_cast<uint64_t>(got);
+    size -= static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+// An unsigned integer of `size` bytes at `p`, big-endian when `big` else little-endian.
+uint64_t elf_number(const unsigned char* p, size_t size, bool big) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < size; ++i) value = value << 8 | p[big ? i : size - 1 - i];
+  return value;
+}
+
+// Whether the ELF file `fd` (its header in `header`) has a program header of type PT_INTERP,
+// i.e. names a program interpreter: a position-independent executable does, a shared library
+// does not. The class (EI_CLASS, 32 or 64 bits) and byte order (EI_DATA) come from the header;
+// any other value of either, a program header size that is not the class's, or a table that
+// does not lie wholly within the file gives false.
+bool elf_names_interpreter(int fd, uint64_t file_size, const unsigned char* header, size_t got) {
+  constexpr uint32_t kProgramInterpreter = 3;  // PT_INTERP
+  const unsigned char elf_class = header[4], data = header[5];
+  if ((elf_class != 1 && elf_class != 2) || (data != 1 && data != 2)) return false;
+  const bool wide = elf_class == 2, big = data == 2;
+  // e_phoff, e_phentsize and e_phnum in the ELF header; the size of one program header.
+  const size_t header_size = wide ? 64 : 52, table_offset_at = wide ? 32 : 28;
+  const size_t entry_size_at = wide ? 54 : 42, count_at = wide ? 56 : 44;
+  const uint64_t entry_size = wide ? 56 : 32;
+  if (got < header_size) return false;
+  const uint64_t table = elf_number(header + table_offset_at, wide ? 8 : 4, big);
+  if (elf_number(header + entry_size_at, 2, big) != entry_size) return false;
+  const uint64_t count = elf_number(header + count_at, 2, big);
+  std::vector<unsigned char> headers(static_cast<size_t>(count * entry_size));
+  if (!read_at(fd, file_size, table, headers.data(), headers.size())) return false;
+  for (uint64_t i = 0; i < count; ++i)  // p_type opens each program header in both classes
+    if (elf_number(&headers[i * entry_size], 4, big) == kProgramInterpreter) return true;
+  return false;
+}
+
 // A program, as Windows tells one by the file's type rather than by a permission bit: a
 // regular file that the caller may execute and that is either an ELF executable (ELF header
-// of type "executable" or "position-independent executable") or a "#!" script whose name has
-// no extension or the extension "sh". Any other file (a document with the execute bit, a
-// text file beginning with "#!" named like a document) is not a program.
+// of type "executable", or of type "shared object" with a program interpreter: a
+// position-independent executable) or a "#!" script whose name has no extension or the
+// extension "sh". Any other file (a shared library, a document with the execute bit, a text
+// file beginning with "#!" named like a document) is not a program.
 bool is_program(const std::string& file) {
   if (!is_executable_file(file)) return false;
   int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
-  unsigned char head[18] = {};
-  ssize_t got = read(fd, head, sizeof head);
-  close(fd);
+  struct stat st{};
+  unsigned char head[64] = {};
+  ssize_t got = fstat(fd, &st) == 0 ? read(fd, head, sizeof head) : -1;
+  bool program = false;
   if (got >= 18 && std::memcmp(head, "\x7F" "ELF", 4) == 0) {
     // e_type at offset 16, in the byte order that EI_DATA (offset 5) names.
+    constexpr unsigned kExecutable = 2, kSharedObject = 3;  // ET_EXEC, ET_DYN
     unsigned type = head[5] == 2 ? (head[16] << 8 | head[17]) : (head[17] << 8 | head[16]);
-    return type == 2 || type == 3;
-  }
-  if (got >= 2 && head[0] == '#' && head[1] == '!') {
+    program = type == kExecutable ||
+              (type == kSharedObject &&
+               elf_names_interpreter(fd, static_cast<uint64_t>(st.st_size), head,
+                                     static_cast<size_t>(got)));
+  } else if (got >= 2 && head[0] == '#' && head[1] == '!') {
     std::string extension = extension_of(file);
-    return extension.empty() || extension == "sh";
+    program = extension.empty() || extension == "sh";
   }
-  return false;
+  close(fd);
+  return program;
 }
 
 // The folders of PATH in order; an empty entry stands for the current folder.

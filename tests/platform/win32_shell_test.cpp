@@ -173,30 +173,36 @@ TEST_F(Win32Shell, ShellExecuteAnswersLikeWindows) {
 
 // Programs are told from documents by what the file is: an ELF executable or a "#!" script
 // named like a program starts (with the parameters); a document, also one with the execute
-// bit or beginning with "#!", goes to the opener and is never run.
+// bit or beginning with "#!", and a shared library go to the opener and are never run.
 struct OpenCase {
   const char* name;
-  std::string contents;  // empty: a copy of a host program
+  std::string contents;  // the file's bytes, when copy_of is empty
+  fs::path copy_of;      // else a copy of this file
   bool starts;
 };
 
 TEST_F(Win32Shell, ShellExecuteStartsProgramsAndOpensEverythingElse) {
   const std::string script = "#!/bin/sh\ntouch \"$1\"\n";
+  // A shared library of this build: ELF type "shared object" without a program interpreter.
+  const fs::path library = application_folder().parent_path() / "lib" / "libwin32.so";
+  ASSERT_TRUE(fs::exists(library)) << library;
   const OpenCase cases[] = {
-      {"relat\xF3rio.pdf", "%PDF-1.4\n", false},
-      {"notas.txt", script, false},
-      {"leia-me.TXT", script, false},
-      {"relat", script, true},
-      {"gera.sh", script, true},
-      {"toque", "", true},
+      {"relat\xF3rio.pdf", "%PDF-1.4\n", {}, false},
+      {"notas.txt", script, {}, false},
+      {"leia-me.TXT", script, {}, false},
+      {"relat", script, {}, true},
+      {"gera.sh", script, {}, true},
+      {"toque", "", host_touch(), true},  // position-independent on current systems
+      {"libwin32.so", "", library, false},
+      {"biblioteca", "", library, false},
   };
   install_opener();
   for (const OpenCase& c : cases) {
     fs::path file = folder_ / c.name, marker = folder_ / "ran", opened = folder_ / "opened";
     fs::remove(marker);
     fs::remove(opened);
-    if (c.contents.empty()) {
-      fs::copy_file(host_touch(), file);
+    if (!c.copy_of.empty()) {
+      fs::copy_file(c.copy_of, file);
       fs::permissions(file, kExecutable);
     } else {
       place(file, c.contents, kExecutable);
@@ -213,6 +219,96 @@ TEST_F(Win32Shell, ShellExecuteStartsProgramsAndOpensEverythingElse) {
       EXPECT_EQ(read(opened), file.string()) << c.name;
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       EXPECT_FALSE(fs::exists(marker)) << c.name << " was run";
+    }
+  }
+}
+
+// An ELF file of either class and byte order, with a program header table of a PT_LOAD and,
+// when asked, a PT_INTERP after it. Its machine is "none", so that no system can run it: a
+// file taken for a program is tried and answers ERROR_BAD_FORMAT, any other goes to the
+// opener.
+enum class ElfDamage { None, HeaderCut, TableCut, TableBeyondTheFile, UnknownClass, EntrySize };
+
+struct ElfCase {
+  const char* name;
+  int bits;          // 32 or 64 (EI_CLASS 1 or 2)
+  bool big_endian;   // EI_DATA 2, else 1
+  uint16_t type;     // e_type: 1 relocatable, 2 executable, 3 shared object
+  bool interpreter;  // a PT_INTERP program header
+  ElfDamage damage;
+  bool program;
+};
+
+std::string elf_file(const ElfCase& c) {
+  const bool wide = c.bits == 64;
+  const size_t header = wide ? 64 : 52, entry = wide ? 56 : 32;
+  std::string f(header + 2 * entry, '\0');
+  auto put = [&](size_t at, size_t size, uint64_t value) {
+    for (size_t i = 0; i < size; ++i)
+      f[at + (c.big_endian ? size - 1 - i : i)] = static_cast<char>(value >> (8 * i));
+  };
+  f.replace(0, 4, "\x7F" "ELF");
+  f[4] = static_cast<char>(wide ? 2 : 1);
+  f[5] = static_cast<char>(c.big_endian ? 2 : 1);
+  f[6] = 1;
+  put(16, 2, c.type);
+  put(20, 4, 1);
+  put(wide ? 32 : 28, wide ? 8 : 4, header);  // e_phoff: the table follows the header
+  put(wide ? 52 : 40, 2, header);
+  put(wide ? 54 : 42, 2, entry);
+  put(wide ? 56 : 44, 2, 2);
+  put(header, 4, 1);                              // PT_LOAD
+  put(header + entry, 4, c.interpreter ? 3 : 4);  // PT_INTERP, else PT_NOTE
+  switch (c.damage) {
+    case ElfDamage::None: break;
+    case ElfDamage::HeaderCut: f.resize(wide ? 40 : 30); break;
+    case ElfDamage::TableCut: f.resize(header + entry + 2); break;
+    case ElfDamage::TableBeyondTheFile:
+      put(wide ? 32 : 28, wide ? 8 : 4, wide ? ~uint64_t{0} - 8 : 0xFFFFFFF0u);
+      break;
+    case ElfDamage::UnknownClass: f[4] = 3; break;
+    case ElfDamage::EntrySize: put(wide ? 54 : 42, 2, entry - 4); break;
+  }
+  return f;
+}
+
+TEST_F(Win32Shell, ShellExecuteStartsAnElfSharedObjectOnlyWithAProgramInterpreter) {
+  using D = ElfDamage;
+  const ElfCase cases[] = {
+      {"dyn32-lsb-interp", 32, false, 3, true, D::None, true},
+      {"dyn32-msb-interp", 32, true, 3, true, D::None, true},
+      {"dyn64-lsb-interp", 64, false, 3, true, D::None, true},
+      {"dyn64-msb-interp", 64, true, 3, true, D::None, true},
+      {"dyn32-lsb-library", 32, false, 3, false, D::None, false},
+      {"dyn32-msb-library", 32, true, 3, false, D::None, false},
+      {"dyn64-lsb-library", 64, false, 3, false, D::None, false},
+      {"dyn64-msb-library", 64, true, 3, false, D::None, false},
+      {"exec32-lsb", 32, false, 2, false, D::None, true},
+      {"exec64-msb", 64, true, 2, false, D::None, true},
+      {"rel64-lsb-interp", 64, false, 1, true, D::None, false},
+      {"dyn64-header-cut", 64, false, 3, true, D::HeaderCut, false},
+      {"dyn32-header-cut", 32, true, 3, true, D::HeaderCut, false},
+      {"dyn64-table-cut", 64, true, 3, true, D::TableCut, false},
+      {"dyn32-table-cut", 32, false, 3, true, D::TableCut, false},
+      {"dyn64-table-beyond", 64, false, 3, true, D::TableBeyondTheFile, false},
+      {"dyn32-table-beyond", 32, true, 3, true, D::TableBeyondTheFile, false},
+      {"dyn-unknown-class", 64, false, 3, true, D::UnknownClass, false},
+      {"dyn32-entry-size", 32, false, 3, true, D::EntrySize, false},
+  };
+  install_opener();
+  for (const ElfCase& c : cases) {
+    fs::path file = folder_ / c.name, opened = folder_ / "opened";
+    fs::remove(opened);
+    place(file, elf_file(c), kExecutable);
+    auto result = reinterpret_cast<uintptr_t>(
+        ShellExecuteA(nullptr, "open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (c.program) {
+      EXPECT_EQ(result, static_cast<uintptr_t>(ERROR_BAD_FORMAT)) << c.name << ": not tried";
+      EXPECT_FALSE(fs::exists(opened)) << c.name;
+    } else {
+      EXPECT_EQ(result, 42u) << c.name;
+      ASSERT_TRUE(appears(opened)) << c.name << ": not handed to the opener";
+      EXPECT_EQ(read(opened), file.string()) << c.name;
     }
   }
 }
