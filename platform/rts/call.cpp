@@ -1,21 +1,25 @@
 // Call by name and locate by name.
 //
 // Entries are found without regard to case (and with "-" taken as "_") in the main program
-// and in every library this module loaded, searching each object's exported symbol table,
-// then in every other object already loaded in the process, whoever loaded it (the COBOL
-// run-time's own CALL, the program's link, an application's dlopen). A name that matches
-// nothing loaded makes the module load a library named after it and take the entry of that
-// name from it. Resolved names are cached.
+// and in every library this module loaded, searching each object's exported symbol table.
+// A name that matches none of them makes the module load a library named after it and take
+// the entry of that name from it. Failing that, the entry is looked for in every other object
+// already loaded in the process, whoever loaded it (the COBOL run-time's own CALL, the
+// program's link, an application's dlopen), except the system libraries: an application
+// program called ABS or TIME is never the C library's function of that name. Resolved names
+// are cached.
 
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -158,8 +162,33 @@ void* find_symbol(void* handle, const std::string& normalized) {
   return find_symbol_in(map->l_addr, map->l_ld, normalized);
 }
 
-// The same in every object loaded in the process, in the loader's order (the program first,
-// then the libraries as they were loaded); the first match.
+// Whether an object that the loader reports is a system library, whose functions are never
+// taken for an application's program: the loader, the vDSO, whatever was loaded from the
+// system's library folders (the C, C++ and math libraries, the database client, the COBOL
+// run-time, the sanitizer run-times, ...), and the platform's own stand-ins of system
+// libraries, this run-time and the Windows API (a program reaches the Windows API's entries
+// by calling or locating one of the Windows library names first, which loads it).
+bool is_system_object(const dl_phdr_info* info) {
+  const unsigned long loader = getauxval(AT_BASE);
+  if (loader != 0 && info->dlpi_addr == loader) return true;
+  const unsigned long vdso = getauxval(AT_SYSINFO_EHDR);
+  if (vdso != 0) {
+    const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(vdso);
+    if (reinterpret_cast<unsigned long>(info->dlpi_phdr) == vdso + header->e_phoff) return true;
+  }
+  if (!info->dlpi_name || info->dlpi_name[0] == '\0') return false;  // the program
+  const std::filesystem::path path = std::filesystem::path(info->dlpi_name).lexically_normal();
+  const std::string file = path.filename().string();
+  if (file == "librts.so" || file == "libwin32.so") return true;
+  const std::string text = path.string();
+  for (const char* folder : {"/lib/", "/lib32/", "/usr/lib/", "/usr/lib32/"})
+    if (text.compare(0, std::strlen(folder), folder) == 0) return true;
+  return false;
+}
+
+// The same in every other object loaded in the process, in the loader's order (the program
+// first, then the libraries as they were loaded), the system libraries left out; the first
+// match.
 void* find_symbol_anywhere(const std::string& normalized) {
   struct Search {
     const std::string* name;
@@ -168,6 +197,7 @@ void* find_symbol_anywhere(const std::string& normalized) {
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
         auto* search = static_cast<Search*>(data);
+        if (is_system_object(info)) return 0;
         for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
           const ElfW(Phdr)& header = info->dlpi_phdr[i];
           if (header.p_type != PT_DYNAMIC) continue;
@@ -259,19 +289,21 @@ void* resolve(const std::string& name) {
   if (cached != s.cache.end()) return cached->second;
   std::string base = library_base(name);
   void* found = nullptr;
-  if (!has_alias(base)) {
+  const bool aliased = has_alias(base);
+  if (!aliased) {
     for (const LoadedObject& o : s.objects)
       if ((found = find_symbol(o.handle, name))) break;
-    // Last, the objects that someone else loaded: a library that the COBOL run-time or the
-    // program's link brought in must find its own entries by name as well.
-    if (!found) found = find_symbol_anywhere(name);
   }
+  // A library named after the call comes before whatever someone else loaded.
   if (!found) {
     if (void* library = load_library(base)) {
       found = find_symbol(library, base);
       if (!found) found = library;  // a library without an entry of its own name
     }
   }
+  // Last, the objects that someone else loaded: a library that the COBOL run-time or the
+  // program's link brought in must find its own entries by name as well.
+  if (!found && !aliased) found = find_symbol_anywhere(name);
   if (found) s.cache[name] = found;
   return found;
 }

@@ -1,7 +1,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "rts.h"
 #include "rts_testing.h"
@@ -52,6 +54,43 @@ TEST(CallByName, TheMySqlClientIsFoundAsLibmysql) {
 TEST(CallByNameDeathTest, AMissingCalleeEndsTheRunWithAMessage) {
   EXPECT_EXIT(rts::call("NO_SUCH_PROGRAM_ANYWHERE"), testing::ExitedWithCode(173),
               "called program not found: NO_SUCH_PROGRAM_ANYWHERE");
+}
+
+TEST(CallByNameDeathTest, ANameOfASystemFunctionWithNoLibraryEndsTheRun) {
+  // The C library has each of these; none is an application program here.
+  for (const char* name : {"SYSTEM", "EXIT", "READ", "RENAME"})
+    EXPECT_EXIT(rts::call(name), testing::ExitedWithCode(173),
+                std::string("called program not found: ") + name);
+}
+
+// RTS_LIBRARY_PATH with one more folder, for as long as it lives; the run-time reads the
+// variable on each load.
+class LibraryPathWith {
+ public:
+  explicit LibraryPathWith(const std::string& folder) {
+    const char* path = std::getenv("RTS_LIBRARY_PATH");
+    saved_ = path ? path : "";
+    setenv("RTS_LIBRARY_PATH", (saved_ + ":" + folder).c_str(), 1);
+  }
+  ~LibraryPathWith() { setenv("RTS_LIBRARY_PATH", saved_.c_str(), 1); }
+  LibraryPathWith(const LibraryPathWith&) = delete;
+  LibraryPathWith& operator=(const LibraryPathWith&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+TEST(CallByName, AProgramNamedLikeASystemFunctionRunsFromItsOwnLibrary) {
+  // libabs.so, libtime.so and liblink.so, on the library path, not loaded yet.
+  const LibraryPathWith namesakes(NAMESAKE_LIBRARY_DIR);
+  const struct {
+    const char* name;
+    int32_t result;
+  } cases[] = {{"ABS", 4242}, {"TIME", 4243}, {"LINK", 4244}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(rts::call(c.name), c.result) << c.name;
+    EXPECT_EQ(rts::call(c.name), c.result) << c.name << ", resolved again";
+  }
 }
 
 CBL_ENTRY int32_t Platform_Other_Entry(int32_t* a, int32_t*) { return a ? -*a : 0; }
@@ -107,4 +146,12 @@ TEST_F(CallByNameOtherLoader, TheProgramsOwnEntryStillComesFirst) {
   int32_t a = 3, b = 4;
   EXPECT_EQ(rts::call("PLATFORM_ECHO_ENTRY", &a, &b), 304);
   EXPECT_EQ(rts_locate("platform_echo_entry", 19), reinterpret_cast<void*>(&Platform_Echo_Entry));
+}
+
+TEST_F(CallByNameOtherLoader, ALibraryNamedAfterTheCallComesBeforeThem) {
+  load_peer();
+  ASSERT_EQ(rts::call("LABS"), -4245) << "the peer's entry, while no library is named LABS";
+  rts_test_clear_call_cache();
+  const LibraryPathWith namesakes(NAMESAKE_LIBRARY_DIR);
+  EXPECT_EQ(rts::call("LABS"), 4245) << "liblabs.so";
 }
