@@ -89,9 +89,9 @@ constexpr FieldLimit kFieldLimits[] = {
 // customers would be written into it. A field longer than TABRELAY keeps would connect with
 // a part of it: a 31-character database name, say, to the database named by its first 30.
 std::string settings_problem(const Settings& s) {
-  for (const char* key : {"host", "port", "user", "password", "database"})
-    if (s.get(key).find('@') != std::string::npos)
-      return std::string("the ") + key +
+  for (const FieldLimit& field : kFieldLimits)
+    if (s.get(field.key).find('@') != std::string::npos)
+      return std::string("the ") + field.key +
              " holds an \"@\", which would start another field of the MySQL file name";
   for (const FieldLimit& field : kFieldLimits) {
     const size_t length = s.get(field.key).size();

@@ -14,6 +14,15 @@ inline uint64_t get_be(const void* field, size_t width) {
   return value;
 }
 
+// The reverse order: least significant byte first (a file format of little-endian fields
+// read on any host).
+inline uint64_t get_le(const void* field, size_t width) {
+  const auto* p = static_cast<const unsigned char*>(field);
+  uint64_t value = 0;
+  for (size_t i = width; i-- > 0;) value = (value << 8) | p[i];
+  return value;
+}
+
 // Stores the low-order `width` bytes of value, most significant first.
 inline void put_be(void* field, size_t width, uint64_t value) {
   auto* p = static_cast<unsigned char*>(field);

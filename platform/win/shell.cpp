@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bytes.h"
+
 namespace {
 
 struct Recorder {
@@ -161,9 +163,7 @@ bool read_at(int fd, uint64_t file_size, uint64_t offset, void* out, uint64_t si
 
 // An unsigned integer of `size` bytes at `p`, big-endian when `big` else little-endian.
 uint64_t elf_number(const unsigned char* p, size_t size, bool big) {
-  uint64_t value = 0;
-  for (size_t i = 0; i < size; ++i) value = value << 8 | p[big ? i : size - 1 - i];
-  return value;
+  return big ? bytes::get_be(p, size) : bytes::get_le(p, size);
 }
 
 // Whether the ELF file `fd` (its header in `header`) has a program header of type PT_INTERP,
@@ -208,7 +208,7 @@ bool is_program(const std::string& file) {
   if (got >= 18 && std::memcmp(head, "\x7F" "ELF", 4) == 0) {
     // e_type at offset 16, in the byte order that EI_DATA (offset 5) names.
     constexpr unsigned kExecutable = 2, kSharedObject = 3;  // ET_EXEC, ET_DYN
-    unsigned type = head[5] == 2 ? (head[16] << 8 | head[17]) : (head[17] << 8 | head[16]);
+    const uint64_t type = elf_number(head + 16, 2, head[5] == 2);
     program = type == kExecutable ||
               (type == kSharedObject &&
                elf_names_interpreter(fd, static_cast<uint64_t>(st.st_size), head,
