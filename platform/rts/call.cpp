@@ -1,13 +1,12 @@
 // Call by name and locate by name.
 //
 // Entries are found without regard to case (and with "-" taken as "_") in the main program
-// and in every library this module loaded, searching each object's exported symbol table.
-// A name that matches none of them makes the module load a library named after it and take
-// the entry of that name from it. Failing that, the entry is looked for in every other object
-// already loaded in the process, whoever loaded it (the COBOL run-time's own CALL, the
-// program's link, an application's dlopen), except the system libraries: an application
-// program called ABS or TIME is never the C library's function of that name. Resolved names
-// are cached.
+// and in every library this module loaded, searching each object's exported symbol table,
+// then in every other object already loaded in the process, whoever loaded it (the COBOL
+// run-time's own CALL, the program's link, an application's dlopen), except the system
+// libraries: an application program called ABS or TIME is never the C library's function of
+// that name. A name that matches nothing loaded makes the module load a library named after
+// it and take the entry of that name from it. Resolved names are cached.
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -19,8 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -119,6 +118,11 @@ size_t symbol_count(const ElfW(Word)* sysv_hash, const uint32_t* gnu_hash) {
   return last + 1;
 }
 
+// The address that an address entry of the dynamic section of the object loaded at `base`
+// stands for. The loader relocates these entries in place on this platform; an entry still
+// below the load address (the vDSO's) is relative to it.
+ElfW(Addr) dynamic_address(ElfW(Addr) base, ElfW(Addr) p) { return p < base ? p + base : p; }
+
 // Finds a defined, exported symbol whose name equals `normalized` without regard to case,
 // in the object loaded at `base` whose dynamic section is `dynamic`.
 void* find_symbol_in(ElfW(Addr) base, const ElfW(Dyn)* dynamic, const std::string& normalized) {
@@ -127,11 +131,7 @@ void* find_symbol_in(ElfW(Addr) base, const ElfW(Dyn)* dynamic, const std::strin
   const char* strtab = nullptr;
   const ElfW(Word)* sysv_hash = nullptr;
   const uint32_t* gnu_hash = nullptr;
-  auto address = [base](ElfW(Addr) p) {
-    // The loader relocates these entries in place on this platform; an entry still below
-    // the load address is relative to it.
-    return p < base ? p + base : p;
-  };
+  auto address = [base](ElfW(Addr) p) { return dynamic_address(base, p); };
   for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d) {
     switch (d->d_tag) {
       case DT_SYMTAB: symtab = reinterpret_cast<const Sym*>(address(d->d_un.d_ptr)); break;
@@ -162,53 +162,97 @@ void* find_symbol(void* handle, const std::string& normalized) {
   return find_symbol_in(map->l_addr, map->l_ld, normalized);
 }
 
-// Whether an object that the loader reports is a system library, whose functions are never
-// taken for an application's program: the loader, the vDSO, whatever was loaded from the
-// system's library folders (the C, C++ and math libraries, the database client, the COBOL
-// run-time, the sanitizer run-times, ...), and the platform's own stand-ins of system
-// libraries, this run-time and the Windows API (a program reaches the Windows API's entries
-// by calling or locating one of the Windows library names first, which loads it).
-bool is_system_object(const dl_phdr_info* info) {
-  const unsigned long loader = getauxval(AT_BASE);
-  if (loader != 0 && info->dlpi_addr == loader) return true;
-  const unsigned long vdso = getauxval(AT_SYSINFO_EHDR);
-  if (vdso != 0) {
-    const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(vdso);
-    if (reinterpret_cast<unsigned long>(info->dlpi_phdr) == vdso + header->e_phoff) return true;
-  }
-  if (!info->dlpi_name || info->dlpi_name[0] == '\0') return false;  // the program
-  const std::filesystem::path path = std::filesystem::path(info->dlpi_name).lexically_normal();
-  const std::string file = path.filename().string();
-  if (file == "librts.so" || file == "libwin32.so") return true;
-  const std::string text = path.string();
-  for (const char* folder : {"/lib/", "/lib32/", "/usr/lib/", "/usr/lib32/"})
-    if (text.compare(0, std::strlen(folder), folder) == 0) return true;
+// One object as the loader reports it, with what its dynamic section says it is.
+struct ProcessObject {
+  ElfW(Addr) base;
+  const ElfW(Dyn)* dynamic;           // null for an object without one
+  std::string name;                   // its SONAME, else its file name; empty for the program
+  std::vector<std::string> needed;    // the names of the libraries it needs
+  bool system;                        // a system library, whose entries never answer a call
+};
+
+// The libraries that are system libraries by what they are (their SONAME): the C library and
+// the rest of the C library's family, the C++ and compiler support libraries, the sanitizer
+// run-times, the MySQL/MariaDB client and the COBOL run-time, and the Windows stand-in (whose
+// entries a program reaches by calling or locating one of the Windows library names first,
+// which loads it). The libraries that these need are system libraries too. Everything else
+// belongs to this system or to the application wherever it is installed: this run-time's own
+// routines (CBL_ALLOC_MEM, FHREDIR, ...), the deliverables, the application's programs.
+bool is_system_name(const std::string& name) {
+  static const char* const kSystemNames[] = {
+      "ld-linux",     "linux-gate.so",  "linux-vdso.so", "libc.so",      "libm.so",
+      "libmvec.so",   "libdl.so",       "libpthread.so", "librt.so",     "libutil.so",
+      "libresolv.so", "libanl.so",      "libnsl.so",     "libcrypt.so",  "libstdc++.so",
+      "libgcc_s.so",  "libatomic.so",   "libasan.so",    "libubsan.so",  "liblsan.so",
+      "libtsan.so",   "libmariadb.so",  "libmysqlclient.so", "libcob.so", "libwin32.so"};
+  for (const char* prefix : kSystemNames)
+    if (name.compare(0, std::strlen(prefix), prefix) == 0) return true;
   return false;
 }
 
-// The same in every other object loaded in the process, in the loader's order (the program
-// first, then the libraries as they were loaded), the system libraries left out; the first
-// match.
-void* find_symbol_anywhere(const std::string& normalized) {
-  struct Search {
-    const std::string* name;
-    void* found;
-  } search{&normalized, nullptr};
+// Reads an object's name and the libraries it needs from its dynamic section, and marks the
+// loader and the vDSO, which are system libraries whatever their names.
+ProcessObject describe(const dl_phdr_info* info) {
+  ProcessObject object{info->dlpi_addr, nullptr, "", {}, false};
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i)
+    if (info->dlpi_phdr[i].p_type == PT_DYNAMIC)
+      object.dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+  const char* strtab = nullptr;
+  if (object.dynamic)
+    for (const ElfW(Dyn)* d = object.dynamic; d->d_tag != DT_NULL; ++d)
+      if (d->d_tag == DT_STRTAB)
+        strtab = reinterpret_cast<const char*>(dynamic_address(object.base, d->d_un.d_ptr));
+  if (strtab) {
+    for (const ElfW(Dyn)* d = object.dynamic; d->d_tag != DT_NULL; ++d) {
+      if (d->d_tag == DT_SONAME) object.name = strtab + d->d_un.d_val;
+      if (d->d_tag == DT_NEEDED) object.needed.push_back(strtab + d->d_un.d_val);
+    }
+  }
+  if (object.name.empty() && info->dlpi_name) {
+    const char* slash = std::strrchr(info->dlpi_name, '/');
+    object.name = slash ? slash + 1 : info->dlpi_name;
+  }
+  const unsigned long loader = getauxval(AT_BASE);
+  const unsigned long vdso = getauxval(AT_SYSINFO_EHDR);
+  if (loader != 0 && info->dlpi_addr == loader) object.system = true;
+  if (vdso != 0) {
+    const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(vdso);
+    if (reinterpret_cast<unsigned long>(info->dlpi_phdr) == vdso + header->e_phoff) object.system = true;
+  }
+  if (!object.name.empty() && is_system_name(object.name)) object.system = true;
+  return object;
+}
+
+// Every object loaded in the process, in the loader's order (the program first, then the
+// libraries as they were loaded), with the system libraries and every library that one of
+// them needs marked.
+std::vector<ProcessObject> process_objects() {
+  std::vector<ProcessObject> objects;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
-        auto* search = static_cast<Search*>(data);
-        if (is_system_object(info)) return 0;
-        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
-          const ElfW(Phdr)& header = info->dlpi_phdr[i];
-          if (header.p_type != PT_DYNAMIC) continue;
-          const auto* dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + header.p_vaddr);
-          search->found = find_symbol_in(info->dlpi_addr, dynamic, *search->name);
-          break;
-        }
-        return search->found ? 1 : 0;
+        static_cast<std::vector<ProcessObject>*>(data)->push_back(describe(info));
+        return 0;
       },
-      &search);
-  return search.found;
+      &objects);
+  std::set<std::string> needed_by_system;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (ProcessObject& o : objects) {
+      if (!o.system && !o.name.empty() && needed_by_system.count(o.name)) o.system = true;
+      if (!o.system) continue;
+      for (const std::string& n : o.needed) grew |= needed_by_system.insert(n).second;
+    }
+  }
+  return objects;
+}
+
+// The same in every other object loaded in the process, in the loader's order, the system
+// libraries left out; the first match.
+void* find_symbol_anywhere(const std::string& normalized) {
+  for (const ProcessObject& o : process_objects())
+    if (!o.system)
+      if (void* found = find_symbol_in(o.base, o.dynamic, normalized)) return found;
+  return nullptr;
 }
 
 std::string own_folder() {
@@ -289,21 +333,20 @@ void* resolve(const std::string& name) {
   if (cached != s.cache.end()) return cached->second;
   std::string base = library_base(name);
   void* found = nullptr;
-  const bool aliased = has_alias(base);
-  if (!aliased) {
+  if (!has_alias(base)) {
     for (const LoadedObject& o : s.objects)
       if ((found = find_symbol(o.handle, name))) break;
+    // Then the objects that someone else loaded: a library that the COBOL run-time or the
+    // program's link brought in must find its own entries by name as well, and an
+    // application's own program comes before a library of the same name on the path.
+    if (!found) found = find_symbol_anywhere(name);
   }
-  // A library named after the call comes before whatever someone else loaded.
   if (!found) {
     if (void* library = load_library(base)) {
       found = find_symbol(library, base);
       if (!found) found = library;  // a library without an entry of its own name
     }
   }
-  // Last, the objects that someone else loaded: a library that the COBOL run-time or the
-  // program's link brought in must find its own entries by name as well.
-  if (!found && !aliased) found = find_symbol_anywhere(name);
   if (found) s.cache[name] = found;
   return found;
 }

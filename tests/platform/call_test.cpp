@@ -1,12 +1,18 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "child_process.h"
+#include "installed_copy.h"
 #include "rts.h"
 #include "rts_testing.h"
+#include "temp_tree.h"
 
 // An entry of the test program itself: found by name like any library's entry.
 CBL_ENTRY int32_t Platform_Echo_Entry(int32_t* a, int32_t* b) { return (a ? *a : -1) * 100 + (b ? *b : -1); }
@@ -148,10 +154,152 @@ TEST_F(CallByNameOtherLoader, TheProgramsOwnEntryStillComesFirst) {
   EXPECT_EQ(rts_locate("platform_echo_entry", 19), reinterpret_cast<void*>(&Platform_Echo_Entry));
 }
 
-TEST_F(CallByNameOtherLoader, ALibraryNamedAfterTheCallComesBeforeThem) {
+TEST_F(CallByNameOtherLoader, TheyComeBeforeALibraryNamedAfterTheCall) {
+  // An application's own program, in a library the program is linked with or that the COBOL
+  // run-time loaded, is the one the application means, not a library of that name on the path.
   load_peer();
-  ASSERT_EQ(rts::call("LABS"), -4245) << "the peer's entry, while no library is named LABS";
-  rts_test_clear_call_cache();
   const LibraryPathWith namesakes(NAMESAKE_LIBRARY_DIR);
-  EXPECT_EQ(rts::call("LABS"), 4245) << "liblabs.so";
+  EXPECT_EQ(rts::call("LABS"), -4245) << "the peer's entry, not liblabs.so's";
 }
+
+// Every case of call by name that depends on who loaded what, each in a fresh process of the
+// probe program (linked with TABRELAY, KITBAG, MNULFIM and an application library with its own
+// NAMEWARP), once for each place the libraries may lie: the build folder, a copy in a folder
+// of its own, and a copy installed below the system's library folder. The probe prints one
+// line per step; "{lib}" stands for the folder the libraries were loaded from.
+enum class Install { kBuild, kCopy, kSystemFolder };
+
+struct InstallPlace {
+  Install install;
+  const char* label;
+};
+
+void PrintTo(const InstallPlace& p, std::ostream* os) { *os << p.label; }
+
+constexpr const char* kSystemLibraryFolder = "/usr/lib/i386-linux-gnu";
+
+std::string real_path(const std::string& path) {
+  return std::filesystem::weakly_canonical(path).string();
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+class CallByNameTable : public ::testing::TestWithParam<InstallPlace> {
+ protected:
+  struct Result {
+    int exit_code;
+    std::string output;
+  };
+
+  // Runs the probe with `steps`, the libraries where the parameter puts them, and the folders
+  // of `extra_path` after the libraries' folder in RTS_LIBRARY_PATH.
+  Result run(const std::vector<std::string>& steps, const std::string& extra_path = "") {
+    const std::string folder = library_folder();
+    const Install install = GetParam().install;
+    if (install == Install::kCopy) copy_built_libraries(folder);
+    auto child = ChildProcess::start_function([&] {
+      dup2(STDOUT_FILENO, STDERR_FILENO);
+      if (install == Install::kSystemFolder && !install_built_libraries_privately(folder, scratch_.path()))
+        _exit(kCannotInstall);
+      if (install == Install::kBuild) unsetenv("LD_LIBRARY_PATH");
+      else setenv("LD_LIBRARY_PATH", folder.c_str(), 1);
+      // Without RTS_LIBRARY_PATH the run-time looks in its own folder, wherever it was loaded.
+      if (extra_path.empty()) unsetenv("RTS_LIBRARY_PATH");
+      else setenv("RTS_LIBRARY_PATH", (folder + ":" + extra_path).c_str(), 1);
+      exec_program(CALL_PROBE, steps);
+      _exit(127);
+    });
+    const int code = child->finish(60000);
+    return {code, child->output()};
+  }
+
+  // What the probe prints for the libraries' own folder.
+  std::string expected(const std::string& text) {
+    return replaced(replaced(text, "{lib}", real_path(library_folder())), "{app}",
+                    real_path(APP_NAMEWARP_LIBRARY));
+  }
+
+  std::string library_folder() const {
+    switch (GetParam().install) {
+      case Install::kBuild: return TEST_BUILD_LIBRARY_DIR;
+      case Install::kCopy: return copy_.path() + "/lib";
+      case Install::kSystemFolder: return std::string(kSystemLibraryFolder) + "/tabrelay";
+    }
+    return "";
+  }
+
+  void SetUp() override {
+    if (GetParam().install == Install::kSystemFolder) {
+      if (!std::filesystem::is_directory(kSystemLibraryFolder))
+        GTEST_SKIP() << kSystemLibraryFolder << " does not exist here";
+      const Result probe = run({"locate", "CONECTADB"});
+      if (probe.exit_code == kCannotInstall)
+        GTEST_SKIP() << "this process may not make a mount namespace (not root)";
+    }
+  }
+
+  static constexpr int kCannotInstall = 99;
+  TempTree copy_;
+  TempTree scratch_;
+};
+
+TEST_P(CallByNameTable, FindsTheApplicationsAndThisSystemsEntriesAndNeverASystemFunction) {
+  const std::string peer = CALL_PEER_LIBRARY;
+  const struct Case {
+    const char* what;
+    std::vector<std::string> steps;
+    std::string extra_path;
+    int exit_code;
+    const char* output;
+  } cases[] = {
+      {"programs named like C functions, each in its own library on the path",
+       {"call", "ABS", "call", "TIME", "call", "LINK"}, NAMESAKE_LIBRARY_DIR, 0, "4242\n4243\n4244\n"},
+      {"SYSTEM found nowhere", {"call", "SYSTEM"}, "", 173, "rts: called program not found: SYSTEM\n"},
+      {"EXIT found nowhere", {"call", "EXIT"}, "", 173, "rts: called program not found: EXIT\n"},
+      {"READ found nowhere", {"call", "READ"}, "", 173, "rts: called program not found: READ\n"},
+      {"RENAME found nowhere", {"call", "RENAME"}, "", 173, "rts: called program not found: RENAME\n"},
+      {"ABS with no library of its own", {"call", "ABS"}, "", 173, "rts: called program not found: ABS\n"},
+      {"the service entries of the linked deliverables",
+       {"locate", "CONECTADB", "locate", "MysqlQuery", "locate", "TABRELAY", "locate", "KITBAG",
+        "locate", "JustLeft", "locate", "MNULFIM"},
+       "", 0,
+       "{lib}/libtabrelay.so\n{lib}/libtabrelay.so\n{lib}/libtabrelay.so\n{lib}/libkitbag.so\n"
+       "{lib}/libkitbag.so\n{lib}/libmnulfim.so\n"},
+      {"the run-time's own routines, in any case",
+       {"locate", "CBL_ALLOC_MEM", "locate", "cbl_free_mem", "locate", "FhRedir", "memory"}, "", 0,
+       "{lib}/librts.so\n{lib}/librts.so\n{lib}/librts.so\nalloc 0 free 0\n"},
+      {"the application's NAMEWARP before the shipped libnamewarp.so on the path",
+       {"warp", "locate", "NAMEWARP"}, "", 0, "777 MAPPED\n{app}\n"},
+      {"a library another loader brought in comes before one named after the call",
+       {"load", peer, "call", "LABS"}, NAMESAKE_LIBRARY_DIR, 0, "loaded\n-4245\n"},
+      {"the Windows entries once a Windows library name was located",
+       {"locate", "GetLastError", "locate", "KERNEL32", "locate", "GetLastError"}, "", 0,
+       "unresolved\nlibrary\n{lib}/libwin32.so\n"},
+      {"C, math and C++ libraries, the loader and the vDSO never answer",
+       {"locate", "COS", "locate", "__cxa_throw", "locate", "_dl_debug_state", "locate",
+        "__vdso_clock_gettime", "locate", "__kernel_vsyscall"},
+       "", 0, "unresolved\nunresolved\nunresolved\nunresolved\nunresolved\n"},
+      {"the database client and what it needs never answer",
+       {"load", "libmariadb.so.3", "locate", "mysql_init", "locate", "compress"}, "", 0,
+       "loaded\nunresolved\nunresolved\n"},
+      {"the COBOL run-time never answers",
+       {"load", "libcob.so.4", "locate", "cob_init", "locate", "EXTFH"}, "", 0,
+       "loaded\nunresolved\nunresolved\n"},
+  };
+  for (const Case& c : cases) {
+    const Result result = run(c.steps, c.extra_path);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.what << "\n" << result.output;
+    EXPECT_EQ(result.output, expected(c.output)) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, CallByNameTable,
+    ::testing::Values(InstallPlace{Install::kBuild, "BuildFolder"},
+                      InstallPlace{Install::kCopy, "CopyInAFolderOfItsOwn"},
+                      InstallPlace{Install::kSystemFolder, "CopyInTheSystemLibraryFolder"}),
+    [](const ::testing::TestParamInfo<InstallPlace>& info) { return info.param.label; });

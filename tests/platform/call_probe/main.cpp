@@ -1,0 +1,70 @@
+// A program for the call-by-name tests that need a process of their own: one linked with
+// TABRELAY, KITBAG, MNULFIM and an application library that has its own NAMEWARP, as an
+// application is. Its arguments are steps, carried out in order, one output line each:
+//   locate NAME   the file (its real path) of the object whose entry NAME resolves to,
+//                 "library" for a library without an entry of its name, or "unresolved"
+//   call NAME     the entry's result (a name found nowhere ends the run with 173)
+//   load FILE     dlopen of FILE, as another loader (the COBOL run-time) would: "loaded"
+//   warp          NAMEWARP called by name with "@h@1": its result and the name it left
+//   memory        CBL_ALLOC_MEM and CBL_FREE_MEM called by name: both results
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bytes.h"
+#include "rts.h"
+
+namespace {
+
+std::string where(void* entry) {
+  if (entry == rts_unresolved()) return "unresolved";
+  Dl_info info{};
+  if (!dladdr(entry, &info) || !info.dli_fname) return "library";  // a library's handle
+  return std::filesystem::weakly_canonical(info.dli_fname).string();
+}
+
+std::string warp() {
+  char name[16] = "@h@1           ";
+  unsigned char length[4], flag = 0;
+  bytes::put_be32(length, sizeof name - 1);
+  const int32_t result = rts::call("NAMEWARP", length, name, &flag);
+  return std::to_string(result) + " " + std::string(name, bytes::get_be32(length));
+}
+
+std::string memory() {
+  void* block = nullptr;
+  const int32_t allocated = rts::call("CBL_ALLOC_MEM", &block, uint32_t{64}, uint32_t{0});
+  if (allocated != 0 || block == nullptr) return "alloc " + std::to_string(allocated);
+  std::memset(block, 'x', 64);
+  const int32_t freed = rts::call("cbl_free_mem", block);
+  return "alloc 0 free " + std::to_string(freed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string step = argv[i];
+    std::string line;
+    if (step == "warp") {
+      line = warp();
+    } else if (step == "memory") {
+      line = memory();
+    } else if (i + 1 < argc) {
+      const char* name = argv[++i];
+      if (step == "locate") line = where(rts_locate(name, std::strlen(name)));
+      else if (step == "call") line = std::to_string(rts::call(name));
+      else if (step == "load") line = dlopen(name, RTLD_NOW | RTLD_LOCAL) ? "loaded" : dlerror();
+    }
+    if (line.empty()) {
+      std::fprintf(stderr, "call_probe: unknown step %s\n", step.c_str());
+      return 2;
+    }
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+  return 0;
+}
