@@ -1,18 +1,21 @@
 // A real COBOL client: tabrelay_client.cob, compiled by GnuCOBOL for i386, keeps a customer
 // file as a table of the test server through CALL "TABRELAY" (its FCD built in
-// WORKING-STORAGE) and calls KITBAG and MNULFIM. It runs in a process of its own, once
-// through GnuCOBOL's dynamic CALL (the libraries preloaded from COB_LIBRARY_PATH) and once
-// linked with the libraries (-fstatic-call): in neither case did the run-time stand-in load
-// the libraries, so TABRELAY's and KITBAG's calls of their own entries by name must find
-// them where GnuCOBOL or the link put them.
+// WORKING-STORAGE) and calls KITBAG and MNULFIM. It runs in a process of its own, through
+// GnuCOBOL's dynamic CALL (the libraries preloaded from COB_LIBRARY_PATH) and linked with the
+// libraries (-fstatic-call): in neither case did the run-time stand-in load the libraries, so
+// TABRELAY's and KITBAG's calls of their own entries by name must find them where GnuCOBOL or
+// the link put them. Each runs with the libraries in the build folder, in a folder of their
+// own, and installed below the system's library folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "child_process.h"
+#include "installed_copy.h"
 #include "sql_session.h"
 #include "temp_tree.h"
 #include "test_db.h"
@@ -51,7 +54,7 @@ struct ClientBuild {
 
 void PrintTo(const ClientBuild& b, std::ostream* os) { *os << b.label; }
 
-class GnuCobolClient : public ::testing::TestWithParam<ClientBuild> {
+class GnuCobolClient : public ::testing::TestWithParam<std::tuple<ClientBuild, LibraryPlace>> {
  protected:
   void SetUp() override {
 #ifdef COBOL_CLIENT_SKIP
@@ -60,6 +63,8 @@ class GnuCobolClient : public ::testing::TestWithParam<ClientBuild> {
 #ifdef COBOL_CLIENT_MISSING
     FAIL() << COBOL_CLIENT_MISSING;
 #endif
+    const std::string reason = libraries_.unavailable();
+    if (!reason.empty()) GTEST_SKIP() << reason;
     ASSERT_TRUE(sql.exec(std::string("DROP TABLE IF EXISTS ") + kTable)) << sql.last_error();
     ASSERT_TRUE(sql.exec(std::string("CREATE TABLE ") + kTable +
                          " (codigo CHAR(6) NOT NULL, nome CHAR(30) NOT NULL,"
@@ -78,8 +83,9 @@ class GnuCobolClient : public ::testing::TestWithParam<ClientBuild> {
       dup2(STDOUT_FILENO, STDERR_FILENO);
       if (chdir(folder.c_str()) != 0) _exit(126);
       setenv("ARQUIVO_CLIENTES", file.c_str(), 1);
+      if (!libraries_.enter()) _exit(125);
       if (build.dynamic_call) {
-        setenv("COB_LIBRARY_PATH", COBOL_LIBRARY_DIR, 1);
+        setenv("COB_LIBRARY_PATH", libraries_.folder().c_str(), 1);
         setenv("COB_PRE_LOAD", "libtabrelay:libkitbag:libmnulfim", 1);
       } else {
         unsetenv("COB_LIBRARY_PATH");
@@ -94,12 +100,13 @@ class GnuCobolClient : public ::testing::TestWithParam<ClientBuild> {
   }
 
   SqlSession sql;
+  const LibraryPlacement libraries_{std::get<1>(GetParam())};
 };
 
 TEST_P(GnuCobolClient, KeepsTheFileThroughTabrelayAndCallsKitbagAndMnulfim) {
   TempTree folder;
   std::string output;
-  EXPECT_EQ(run(GetParam(), folder.path(), output), 0) << output;
+  EXPECT_EQ(run(std::get<0>(GetParam()), folder.path(), output), 0) << output;
   EXPECT_EQ(output, kTranscript);
   EXPECT_EQ(sql.rows(std::string("SELECT codigo, nome, saldo, desde FROM ") + kTable +
                      " ORDER BY codigo"),
@@ -112,8 +119,13 @@ TEST_P(GnuCobolClient, KeepsTheFileThroughTabrelayAndCallsKitbagAndMnulfim) {
 
 INSTANTIATE_TEST_SUITE_P(
     Builds, GnuCobolClient,
-    ::testing::Values(ClientBuild{"DynamicCall", "tabrelay_client_dynamic", true},
-                      ClientBuild{"StaticCall", "tabrelay_client_static", false}),
-    [](const ::testing::TestParamInfo<ClientBuild>& info) { return info.param.label; });
+    ::testing::Combine(::testing::Values(ClientBuild{"DynamicCall", "tabrelay_client_dynamic", true},
+                                         ClientBuild{"StaticCall", "tabrelay_client_static", false}),
+                       ::testing::Values(LibraryPlace::kBuildFolder, LibraryPlace::kOwnFolder,
+                                         LibraryPlace::kSystemFolder)),
+    [](const ::testing::TestParamInfo<std::tuple<ClientBuild, LibraryPlace>>& info) {
+      return std::string(std::get<0>(info.param).label) + "_" +
+             ::testing::PrintToString(std::get<1>(info.param));
+    });
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "installed_copy.h"
 #include "rts.h"
 #include "rts_testing.h"
-#include "temp_tree.h"
 
 // An entry of the test program itself: found by name like any library's entry.
 CBL_ENTRY int32_t Platform_Echo_Entry(int32_t* a, int32_t* b) { return (a ? *a : -1) * 100 + (b ? *b : -1); }
@@ -167,17 +166,6 @@ TEST_F(CallByNameOtherLoader, TheyComeBeforeALibraryNamedAfterTheCall) {
 // NAMEWARP), once for each place the libraries may lie: the build folder, a copy in a folder
 // of its own, and a copy installed below the system's library folder. The probe prints one
 // line per step; "{lib}" stands for the folder the libraries were loaded from.
-enum class Install { kBuild, kCopy, kSystemFolder };
-
-struct InstallPlace {
-  Install install;
-  const char* label;
-};
-
-void PrintTo(const InstallPlace& p, std::ostream* os) { *os << p.label; }
-
-constexpr const char* kSystemLibraryFolder = "/usr/lib/i386-linux-gnu";
-
 std::string real_path(const std::string& path) {
   return std::filesystem::weakly_canonical(path).string();
 }
@@ -188,28 +176,26 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-class CallByNameTable : public ::testing::TestWithParam<InstallPlace> {
+class CallByNameTable : public ::testing::TestWithParam<LibraryPlace> {
  protected:
   struct Result {
     int exit_code;
     std::string output;
   };
 
-  // Runs the probe with `steps`, the libraries where the parameter puts them, and the folders
-  // of `extra_path` after the libraries' folder in RTS_LIBRARY_PATH.
-  Result run(const std::vector<std::string>& steps, const std::string& extra_path = "") {
-    const std::string folder = library_folder();
-    const Install install = GetParam().install;
-    if (install == Install::kCopy) copy_built_libraries(folder);
+  void SetUp() override {
+    const std::string reason = libraries_.unavailable();
+    if (!reason.empty()) GTEST_SKIP() << reason;
+  }
+
+  // Runs the probe with `steps` and the libraries in place, with the folders of `extra_path`
+  // after the libraries' folder in RTS_LIBRARY_PATH.
+  Result run(const std::vector<std::string>& steps, const std::string& extra_path) {
     auto child = ChildProcess::start_function([&] {
       dup2(STDOUT_FILENO, STDERR_FILENO);
-      if (install == Install::kSystemFolder && !install_built_libraries_privately(folder, scratch_.path()))
-        _exit(kCannotInstall);
-      if (install == Install::kBuild) unsetenv("LD_LIBRARY_PATH");
-      else setenv("LD_LIBRARY_PATH", folder.c_str(), 1);
-      // Without RTS_LIBRARY_PATH the run-time looks in its own folder, wherever it was loaded.
-      if (extra_path.empty()) unsetenv("RTS_LIBRARY_PATH");
-      else setenv("RTS_LIBRARY_PATH", (folder + ":" + extra_path).c_str(), 1);
+      if (!libraries_.enter()) _exit(126);
+      if (!extra_path.empty())
+        setenv("RTS_LIBRARY_PATH", (libraries_.folder() + ":" + extra_path).c_str(), 1);
       exec_program(CALL_PROBE, steps);
       _exit(127);
     });
@@ -217,34 +203,12 @@ class CallByNameTable : public ::testing::TestWithParam<InstallPlace> {
     return {code, child->output()};
   }
 
-  // What the probe prints for the libraries' own folder.
-  std::string expected(const std::string& text) {
-    return replaced(replaced(text, "{lib}", real_path(library_folder())), "{app}",
+  std::string expected(const std::string& text) const {
+    return replaced(replaced(text, "{lib}", real_path(libraries_.folder())), "{app}",
                     real_path(APP_NAMEWARP_LIBRARY));
   }
 
-  std::string library_folder() const {
-    switch (GetParam().install) {
-      case Install::kBuild: return TEST_BUILD_LIBRARY_DIR;
-      case Install::kCopy: return copy_.path() + "/lib";
-      case Install::kSystemFolder: return std::string(kSystemLibraryFolder) + "/tabrelay";
-    }
-    return "";
-  }
-
-  void SetUp() override {
-    if (GetParam().install == Install::kSystemFolder) {
-      if (!std::filesystem::is_directory(kSystemLibraryFolder))
-        GTEST_SKIP() << kSystemLibraryFolder << " does not exist here";
-      const Result probe = run({"locate", "CONECTADB"});
-      if (probe.exit_code == kCannotInstall)
-        GTEST_SKIP() << "this process may not make a mount namespace (not root)";
-    }
-  }
-
-  static constexpr int kCannotInstall = 99;
-  TempTree copy_;
-  TempTree scratch_;
+  const LibraryPlacement libraries_{GetParam()};
 };
 
 TEST_P(CallByNameTable, FindsTheApplicationsAndThisSystemsEntriesAndNeverASystemFunction) {
@@ -297,9 +261,9 @@ TEST_P(CallByNameTable, FindsTheApplicationsAndThisSystemsEntriesAndNeverASystem
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, CallByNameTable,
-    ::testing::Values(InstallPlace{Install::kBuild, "BuildFolder"},
-                      InstallPlace{Install::kCopy, "CopyInAFolderOfItsOwn"},
-                      InstallPlace{Install::kSystemFolder, "CopyInTheSystemLibraryFolder"}),
-    [](const ::testing::TestParamInfo<InstallPlace>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Places, CallByNameTable,
+                         ::testing::Values(LibraryPlace::kBuildFolder, LibraryPlace::kOwnFolder,
+                                           LibraryPlace::kSystemFolder),
+                         [](const ::testing::TestParamInfo<LibraryPlace>& info) {
+                           return ::testing::PrintToString(info.param);
+                         });

@@ -1,17 +1,42 @@
-// The built libraries installed elsewhere than the build folder, as a package or a user would
-// put them: for tests that run a program against such a copy.
+// The built libraries where a package or a user may install them rather than in the build
+// folder: for tests that run a program against them.
 #pragma once
+#include <ostream>
 #include <string>
 
-// Copies the build's shared libraries (librts.so, libtabrelay.so, ...) into `folder`, made
-// when missing.
-void copy_built_libraries(const std::string& folder);
+#include "temp_tree.h"
 
-// Only for a child process that is about to run a program. Gives this process a mount
-// namespace of its own in which the system folder that holds `folder` (for example
-// /usr/lib/i386-linux-gnu for /usr/lib/i386-linux-gnu/tabrelay) shows `folder` with copies of
-// the built libraries. The system folder itself is never written: `folder` lies in an overlay
-// kept in memory on `scratch` (an empty folder of the caller's), seen by this process and its
-// children only, and gone when they end. False when this process may not make a mount
-// namespace (it does not run as root) or the overlay cannot be made here.
-bool install_built_libraries_privately(const std::string& folder, const std::string& scratch);
+enum class LibraryPlace {
+  kBuildFolder,   // build/lib, as built
+  kOwnFolder,     // a copy in a folder of its own
+  kSystemFolder,  // a copy in a new folder below the system's i386 library folder
+};
+
+void PrintTo(LibraryPlace place, std::ostream* os);
+
+class LibraryPlacement {
+ public:
+  // Makes the copy of kOwnFolder; the copy of kSystemFolder is made by each child (enter()).
+  explicit LibraryPlacement(LibraryPlace place);
+
+  // Why the place cannot be had on this machine (no system library folder, or this process
+  // may not make a mount namespace because it does not run as root); empty when it can.
+  std::string unavailable() const;
+
+  // The folder that holds the libraries.
+  const std::string& folder() const { return folder_; }
+
+  // Only in a child process that is about to run a program: puts the libraries in place for
+  // it and lets it load them from there, as an installed program would: LD_LIBRARY_PATH names
+  // the folder (but for the build folder), RTS_LIBRARY_PATH is unset (the run-time then looks
+  // in its own folder). For kSystemFolder the child gets a mount namespace of its own in which
+  // the system folder shows the new folder: the system folder itself is never written, the
+  // copy lies in an overlay kept in memory and goes with the child. False when that failed.
+  bool enter() const;
+
+ private:
+  LibraryPlace place_;
+  std::string folder_;
+  TempTree copy_;     // the copy of kOwnFolder
+  TempTree scratch_;  // the mount point of kSystemFolder's overlay, in the child only
+};
