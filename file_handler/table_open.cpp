@@ -1,9 +1,11 @@
 // OPEN of a MySQL table: gives the FCD its per-table block and links it to the table's
 // descriptor, which the first OPEN of the table builds from the server's column list and
 // SHOW INDEX and registers; every later OPEN finds it in the open-table registry.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "command_execution.h"
 #include "fcd.h"
@@ -192,11 +194,14 @@ bool read_columns(Fcd& fcd, OpenAttempt& a) {
   return true;
 }
 
-// SELECT * leaves an INVISIBLE column out although the field list holds it, so every row
-// would be moved into the wrong fields: such a table is refused like a column without a
-// record format, naming its first invisible column. The field list does not mark them; the
-// server's column list does, in its Extra text, and asks for no more rights than the field
-// list (any right on the table: a user that may only INSERT can open it).
+// SELECT * delivers the columns that the server's column list shows, less those it marks
+// INVISIBLE in its Extra text. The field list holds more: the INVISIBLE ones, which it does
+// not mark, and those the server keeps for itself and the column list does not show at all
+// (DB_ROW_HASH_1 of a UNIQUE key on a long text or blob). With any of them in the column map
+// every row would be moved into the wrong fields, so such a table is refused like a column
+// without a record format, naming the first of them in column map order. The column list
+// asks for no more rights than the field list (any right on the table: a user that may only
+// INSERT can open it).
 bool check_visible_columns(OpenAttempt& a) {
   TabrelayState& s = state();
   const TableDescriptor& d = *a.descriptor;
@@ -211,14 +216,21 @@ bool check_visible_columns(OpenAttempt& a) {
   }
   // Field, Type, Null, Key, Default, Extra.
   const bool has_extra = s.mysql.num_fields(a.columns) >= 6;
+  std::vector<std::string> selected;
   while (MYSQL_ROW row = s.mysql.fetch_row(a.columns)) {
-    if (has_extra && row[0] && row[5] && std::strstr(row[5], "INVISIBLE")) {
-      report_unconvertible("coluna", row[0]);
-      return false;
-    }
+    if (row[0] && !(has_extra && row[5] && std::strstr(row[5], "INVISIBLE")))
+      selected.emplace_back(row[0]);
   }
   s.mysql.free_result(a.columns);
   a.columns = nullptr;
+  for (uint32_t i = 0; i < d.column_count(); ++i) {
+    const char* name = d.column(i).name();
+    const std::string_view column(name, text::length_to_nul(name, kNameWidth));
+    if (std::find(selected.begin(), selected.end(), column) == selected.end()) {
+      report_unconvertible("coluna", column);
+      return false;
+    }
+  }
   return true;
 }
 

@@ -320,6 +320,55 @@ TEST_F(RecordTest, InvisibleColumnIsRefusedAtOpen) {
   ASSERT_TRUE(other.exec("DROP TABLE oculta"));
 }
 
+// The field list also holds the columns that the server keeps for itself and the column list
+// does not show: DB_ROW_HASH_1 for a UNIQUE key on a long text or blob. SELECT * does not
+// deliver them either, so OPEN refuses the table as it refuses an invisible column, naming
+// the first such column of the field list (hash columns come after every other), and asks
+// the server nothing more for it than the column list.
+struct HiddenColumnCase {
+  const char* label;
+  const char* columns;
+  size_t record_length;  // every column of the field list, hidden ones too
+  const char* named;
+};
+
+void PrintTo(const HiddenColumnCase& c, std::ostream* os) { *os << c.label; }
+
+class HiddenColumn : public RecordTest, public ::testing::WithParamInterface<HiddenColumnCase> {};
+
+TEST_P(HiddenColumn, IsRefusedAtOpenNamingTheFirst) {
+  const HiddenColumnCase& c = GetParam();
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS unica"));
+  ASSERT_TRUE(other.exec(std::string("CREATE TABLE unica (") + c.columns + ")"))
+      << other.last_error();
+  log_statements();
+  files.push_back(std::make_unique<TabrelayFile>(test_db_file_name("unica"), c.record_length));
+  TabrelayFile& f = *files.back();
+  f.open(0x02);
+  EXPECT_EQ(f.status(), "95");
+  EXPECT_EQ(tabrelay_message(),
+            std::string("N\xE3o consegue definir estrutura da Tabela, coluna (") + c.named + ").");
+  EXPECT_EQ(f.fcd().file_handle(), nullptr);
+  EXPECT_EQ(f.fcd().open_mode(), tabrelay::kOpenModeClosed);
+  EXPECT_EQ(statements_sent(), std::vector<std::string>{"SHOW COLUMNS FROM `unica`"});
+  ASSERT_TRUE(other.exec("DROP TABLE unica"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HiddenColumn,
+    ::testing::Values(
+        HiddenColumnCase{"HashOfUniqueText",
+                         "a CHAR(4) NOT NULL PRIMARY KEY, b TEXT(200), UNIQUE KEY ub (b)", 263,
+                         "DB_ROW_HASH_1"},
+        HiddenColumnCase{"HashesOfTwoUniqueKeys",
+                         "a CHAR(4) NOT NULL PRIMARY KEY, b TEXT(200), c TINYBLOB,"
+                         " UNIQUE KEY ub (b), UNIQUE KEY uc (c)",
+                         522, "DB_ROW_HASH_1"},
+        HiddenColumnCase{"InvisibleBeforeHash",
+                         "a CHAR(4) NOT NULL PRIMARY KEY, s CHAR(3) INVISIBLE, b TEXT(200),"
+                         " UNIQUE KEY ub (b)",
+                         266, "s"}));
+
 // A common grant for an audit or log table: INSERT alone. OPEN asks the server only what
 // that right lets a user see (the field list, the column list, SHOW INDEX), so such a user
 // opens the table OUTPUT and writes; a table of the same grant with an invisible column is
