@@ -6,7 +6,8 @@
 // TABRELAY sent.
 //
 //   demo SETTINGS              the transcript; SETTINGS holds host, port, user, password and
-//                              database lines (key=value), as scripts/testdb writes them
+//                              database lines (key=value, each key once), as scripts/testdb
+//                              writes them
 //   demo --check-settings SETTINGS
 //                              only checks that the settings make a MySQL file name that
 //                              FOLIOBOX and TABRELAY take whole (exit 0), else says why
@@ -49,6 +50,7 @@ constexpr const char* kTableSql =
 
 struct Settings {
   std::map<std::string, std::string> values;
+  std::string repeated;  // the first key given on more than one line, else empty
   std::string get(const std::string& key) const {
     auto it = values.find(key);
     return it == values.end() ? "" : it->second;
@@ -61,7 +63,10 @@ bool read_settings(const char* path, Settings& out) {
   std::string line;
   while (std::getline(in, line)) {
     size_t eq = line.find('=');
-    if (eq != std::string::npos) out.values[line.substr(0, eq)] = line.substr(eq + 1);
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    if (!out.values.insert_or_assign(key, line.substr(eq + 1)).second && out.repeated.empty())
+      out.repeated = key;
   }
   return true;
 }
@@ -88,7 +93,12 @@ constexpr FieldLimit kFieldLimits[] = {
 // field would start another field. Either way the name would name another table, and the
 // customers would be written into it. A field longer than TABRELAY keeps would connect with
 // a part of it: a 31-character database name, say, to the database named by its first 30.
+// A key given on more than one line leaves unclear which line counts: scripts/demo, which
+// reads the file too to make the table, could take another line than this program, and the
+// table would be made in one database and the customers written into another.
 std::string settings_problem(const Settings& s) {
+  if (!s.repeated.empty())
+    return "the key " + s.repeated + " is given on more than one line; give each key once";
   for (const FieldLimit& field : kFieldLimits)
     if (s.get(field.key).find('@') != std::string::npos)
       return std::string("the ") + field.key +

@@ -31,9 +31,10 @@ CBL_ENTRY UINT WinExec(LPCSTR command_line, UINT show);
 // Opens `file` with the verb (null or "open"): a program is started with no arguments; another
 // existing file is handed to the desktop's opener ("xdg-open" in PATH). A program is told by
 // what the file is, not by its execute bit alone: an ELF executable, or a position-independent
-// executable (an ELF shared object with a program interpreter; a shared library without one
-// is a document), or a "#!" script whose name has no extension or the extension "sh", that
-// the caller may execute; a name without "/" is looked for as such a program in the current
+// executable (an ELF shared object with a program interpreter, or whose dynamic section holds
+// DT_FLAGS_1 with DF_1_PIE, as a static one has; a shared library, with neither, is a
+// document), or a "#!" script whose name has no extension or the extension "sh", that the
+// caller may execute; a name without "/" is looked for as such a program in the current
 // folder, then in PATH. Results, as Windows gives them: 42 when started;
 // ERROR_FILE_NOT_FOUND (2) when the file does not exist; SE_ERR_NOASSOC (31) when there is no
 // opener or the verb is not "open". `parameters` are passed to a program as one more command

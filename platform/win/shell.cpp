@@ -1,10 +1,12 @@
 #include "win32_shell.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -166,37 +168,96 @@ uint64_t elf_number(const unsigned char* p, size_t size, bool big) {
   return big ? bytes::get_be(p, size) : bytes::get_le(p, size);
 }
 
-// Whether the ELF file `fd` (its header in `header`) has a program header of type PT_INTERP,
-// i.e. names a program interpreter: a position-independent executable does, a shared library
-// does not. The class (EI_CLASS, 32 or 64 bits) and byte order (EI_DATA) come from the header;
-// any other value of either, a program header size that is not the class's, or a table that
-// does not lie wholly within the file gives false.
-bool elf_names_interpreter(int fd, uint64_t file_size, const unsigned char* header, size_t got) {
-  constexpr uint32_t kProgramInterpreter = 3;  // PT_INTERP
-  const unsigned char elf_class = header[4], data = header[5];
-  if ((elf_class != 1 && elf_class != 2) || (data != 1 && data != 2)) return false;
-  const bool wide = elf_class == 2, big = data == 2;
+// The program header table of an ELF file: its class and byte order, and the table read
+// whole from the file.
+struct ElfProgramHeaders {
+  bool wide = false;  // ELFCLASS64, else ELFCLASS32
+  bool big = false;   // ELFDATA2MSB, else ELFDATA2LSB
+  uint64_t entry_size = 0, count = 0;
+  std::vector<unsigned char> table;
+  uint64_t field(uint64_t entry, size_t at, size_t size) const {
+    return elf_number(&table[entry * entry_size + at], size, big);
+  }
+};
+
+// Reads the program header table of the ELF file `fd` (its header in `header`, `got` bytes of
+// it). The class (EI_CLASS, 32 or 64 bits) and byte order (EI_DATA) come from the header; any
+// other value of either, a program header size that is not the class's, or a table that does
+// not lie wholly within the file gives false.
+bool read_program_headers(int fd, uint64_t file_size, const unsigned char* header, size_t got,
+                          ElfProgramHeaders& out) {
+  const unsigned char elf_class = header[EI_CLASS], data = header[EI_DATA];
+  if ((elf_class != ELFCLASS32 && elf_class != ELFCLASS64) ||
+      (data != ELFDATA2LSB && data != ELFDATA2MSB))
+    return false;
+  out.wide = elf_class == ELFCLASS64;
+  out.big = data == ELFDATA2MSB;
+  const bool wide = out.wide;
   // e_phoff, e_phentsize and e_phnum in the ELF header; the size of one program header.
   const size_t header_size = wide ? 64 : 52, table_offset_at = wide ? 32 : 28;
   const size_t entry_size_at = wide ? 54 : 42, count_at = wide ? 56 : 44;
-  const uint64_t entry_size = wide ? 56 : 32;
+  out.entry_size = wide ? 56 : 32;
   if (got < header_size) return false;
-  const uint64_t table = elf_number(header + table_offset_at, wide ? 8 : 4, big);
-  if (elf_number(header + entry_size_at, 2, big) != entry_size) return false;
-  const uint64_t count = elf_number(header + count_at, 2, big);
-  std::vector<unsigned char> headers(static_cast<size_t>(count * entry_size));
-  if (!read_at(fd, file_size, table, headers.data(), headers.size())) return false;
-  for (uint64_t i = 0; i < count; ++i)  // p_type opens each program header in both classes
-    if (elf_number(&headers[i * entry_size], 4, big) == kProgramInterpreter) return true;
+  const uint64_t table = elf_number(header + table_offset_at, wide ? 8 : 4, out.big);
+  if (elf_number(header + entry_size_at, 2, out.big) != out.entry_size) return false;
+  out.count = elf_number(header + count_at, 2, out.big);
+  out.table.resize(static_cast<size_t>(out.count * out.entry_size));
+  return read_at(fd, file_size, table, out.table.data(), out.table.size());
+}
+
+// Whether the dynamic section that the PT_DYNAMIC program header `entry` describes holds
+// DT_FLAGS_1 with DF_1_PIE, the mark the link editor leaves on a position-independent
+// executable (a static one has no program interpreter to tell it by). The section is read
+// from the file at p_offset, p_filesz bytes (it need not be loaded); a section that does not
+// lie wholly within the file gives false. Entries are read up to DT_NULL or the section's end.
+bool dynamic_section_marks_pie(int fd, uint64_t file_size, const ElfProgramHeaders& headers,
+                               uint64_t entry) {
+  const bool wide = headers.wide;
+  const size_t word = wide ? 8 : 4;  // d_tag and d_val, each of the class's word
+  const uint64_t offset = headers.field(entry, wide ? 8 : 4, word);
+  const uint64_t size = headers.field(entry, wide ? 32 : 16, word);
+  if (offset > file_size || size > file_size - offset) return false;
+  // Read in pieces of whole entries, so that a damaged size never makes a large buffer.
+  unsigned char chunk[64 * 16];  // 64 entries of the 64-bit class, 128 of the 32-bit one
+  const uint64_t per_chunk = sizeof chunk / (2 * word);
+  for (uint64_t at = 0; size - at >= 2 * word;) {
+    const uint64_t entries = std::min(per_chunk, (size - at) / (2 * word));
+    if (!read_at(fd, file_size, offset + at, chunk, entries * 2 * word)) return false;
+    for (uint64_t i = 0; i < entries; ++i) {
+      const unsigned char* dyn = chunk + i * 2 * word;
+      const uint64_t tag = elf_number(dyn, word, headers.big);
+      if (tag == DT_NULL) return false;
+      if (tag == DT_FLAGS_1) return (elf_number(dyn + word, word, headers.big) & DF_1_PIE) != 0;
+    }
+    at += entries * 2 * word;
+  }
+  return false;
+}
+
+// Whether the ELF shared object `fd` (its header in `header`) is a position-independent
+// executable rather than a shared library: it names a program interpreter (a PT_INTERP
+// program header), or its dynamic section (PT_DYNAMIC) marks it DF_1_PIE, as a static one
+// linked position-independent is marked. A header or table that cannot be read whole gives
+// false.
+bool elf_is_position_independent_executable(int fd, uint64_t file_size,
+                                            const unsigned char* header, size_t got) {
+  ElfProgramHeaders headers;
+  if (!read_program_headers(fd, file_size, header, got, headers)) return false;
+  for (uint64_t i = 0; i < headers.count; ++i) {
+    const uint64_t type = headers.field(i, 0, 4);  // p_type opens each header in both classes
+    if (type == PT_INTERP) return true;
+    if (type == PT_DYNAMIC && dynamic_section_marks_pie(fd, file_size, headers, i)) return true;
+  }
   return false;
 }
 
 // A program, as Windows tells one by the file's type rather than by a permission bit: a
 // regular file that the caller may execute and that is either an ELF executable (ELF header
-// of type "executable", or of type "shared object" with a program interpreter: a
-// position-independent executable) or a "#!" script whose name has no extension or the
-// extension "sh". Any other file (a shared library, a document with the execute bit, a text
-// file beginning with "#!" named like a document) is not a program.
+// of type "executable", or of type "shared object" with a program interpreter or marked
+// DF_1_PIE in its dynamic section: a position-independent executable, static or not) or a
+// "#!" script whose name has no extension or the extension "sh". Any other file (a shared
+// library, a document with the execute bit, a text file beginning with "#!" named like a
+// document) is not a program.
 bool is_program(const std::string& file) {
   if (!is_executable_file(file)) return false;
   int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -206,13 +267,12 @@ bool is_program(const std::string& file) {
   ssize_t got = fstat(fd, &st) == 0 ? read(fd, head, sizeof head) : -1;
   bool program = false;
   if (got >= 18 && std::memcmp(head, "\x7F" "ELF", 4) == 0) {
-    // e_type at offset 16, in the byte order that EI_DATA (offset 5) names.
-    constexpr unsigned kExecutable = 2, kSharedObject = 3;  // ET_EXEC, ET_DYN
-    const uint64_t type = elf_number(head + 16, 2, head[5] == 2);
-    program = type == kExecutable ||
-              (type == kSharedObject &&
-               elf_names_interpreter(fd, static_cast<uint64_t>(st.st_size), head,
-                                     static_cast<size_t>(got)));
+    // e_type at offset 16, in the byte order that EI_DATA names.
+    const uint64_t type = elf_number(head + 16, 2, head[EI_DATA] == ELFDATA2MSB);
+    program = type == ET_EXEC ||
+              (type == ET_DYN &&
+               elf_is_position_independent_executable(fd, static_cast<uint64_t>(st.st_size),
+                                                      head, static_cast<size_t>(got)));
   } else if (got >= 2 && head[0] == '#' && head[1] == '!') {
     std::string extension = extension_of(file);
     program = extension.empty() || extension == "sh";

@@ -185,4 +185,66 @@ TEST(DemoTranscript, RefusesAFieldLongerThanTabrelayKeeps) {
   EXPECT_EQ(sql_shell("DROP USER fb@localhost; DROP DATABASE " + prefix), "");
 }
 
+// A key given on more than one line: the demo took the last line, scripts/demo (which makes
+// the table) the first, so the table was made anew in one database and the customers written
+// into another. Such settings are refused, naming the key and never showing a password, before
+// anything is opened: with two database lines, neither database gets a row. Each key given
+// once is taken; lines whose key differs in case or by blanks name no key the demo reads, as
+// for scripts/demo, and are no second line.
+TEST(DemoTranscript, RefusesAKeyGivenOnMoreThanOneLine) {
+  const TestDbSettings& s = test_db_settings();
+  const std::string first = "fb_dupla_a", second = "fb_dupla_b";
+  ASSERT_LE(test_db_file_name("demo_clientes").size() - s.database.size() + first.size(), 60u);
+  const std::string table_sql = command_output(demo_program() + " --table-sql");
+  for (const std::string& db : {first, second})
+    ASSERT_EQ(sql_shell("DROP DATABASE IF EXISTS " + db + "; CREATE DATABASE " + db +
+                        " CHARACTER SET latin1; USE " + db + "; " + table_sql),
+              "");
+  TempTree folder;
+  const std::string connection =
+      "host=" + s.host + "\nport=" + s.port + "\nuser=" + s.user + "\npassword=" + s.password + "\n";
+  folder.write_file("two_databases", connection + "database=" + first + "\ndatabase=" + second + "\n");
+  ProgramRun run = run_program(built_program("demo"), {folder / "two_databases"});
+  EXPECT_EQ(run.exit_code, 2) << run.output;
+  EXPECT_NE(run.output.find("settings refused, nothing opened or written: the key database is "
+                            "given on more than one line"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("ABRE"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(s.password), std::string::npos) << "password shown";
+  for (const std::string& db : {first, second})
+    EXPECT_EQ(sql_shell("SELECT COUNT(*) FROM " + db + ".demo_clientes"), "0\n") << db;
+  EXPECT_EQ(sql_shell("DROP DATABASE " + first + "; DROP DATABASE " + second), "");
+
+  // What scripts/demo asks before it makes the table anew.
+  const std::string once = "host=h\nport=33060\nuser=u\npassword=senha1\ndatabase=d\n";
+  struct Case {
+    std::string more_lines, repeated;  // the key refused, "" when the settings are taken
+  } cases[] = {
+      {"", ""},
+      {"host=h2\n", "host"},
+      {"port=33061\n", "port"},
+      {"user=u2\n", "user"},
+      {"password=senha2\n", "password"},
+      {"database=d2\n", "database"},
+      {"database=d\n", "database"},  // the same value again
+      {"Database=d2\nDATABASE=d3\n", ""},
+      {" database=d2\ndatabase =d3\n\tdatabase=d4\n", ""},
+      {"Password=senha2\npassword =senha3\n", ""},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    const std::string name = "settings_" + std::to_string(++made);
+    folder.write_file(name, once + c.more_lines);
+    ProgramRun check = run_program(built_program("demo"), {"--check-settings", folder / name});
+    SCOPED_TRACE(c.more_lines + check.output);
+    EXPECT_EQ(check.exit_code, c.repeated.empty() ? 0 : 2);
+    if (!c.repeated.empty()) {
+      EXPECT_NE(check.output.find("the key " + c.repeated + " is given on more than one line"),
+                std::string::npos);
+    }
+    EXPECT_EQ(check.output.find("senha"), std::string::npos) << "password shown";
+  }
+}
+
 }  // namespace

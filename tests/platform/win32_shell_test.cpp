@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,10 +225,20 @@ TEST_F(Win32Shell, ShellExecuteStartsProgramsAndOpensEverythingElse) {
 }
 
 // An ELF file of either class and byte order, with a program header table of a PT_LOAD and,
-// when asked, a PT_INTERP after it. Its machine is "none", so that no system can run it: a
-// file taken for a program is tried and answers ERROR_BAD_FORMAT, any other goes to the
-// opener.
-enum class ElfDamage { None, HeaderCut, TableCut, TableBeyondTheFile, UnknownClass, EntrySize };
+// when asked, a PT_INTERP after it; when DT_FLAGS_1 is given, a PT_DYNAMIC last, whose dynamic
+// section (after the table) holds DT_DEBUG, DT_FLAGS_1 and DT_NULL. Its machine is "none", so
+// that no system can run it: a file taken for a program is tried and answers
+// ERROR_BAD_FORMAT, any other goes to the opener.
+enum class ElfDamage {
+  None, HeaderCut, TableCut, TableBeyondTheFile, UnknownClass, EntrySize,
+  DynamicCut,                 // the file ends inside the dynamic section's DT_NULL
+  DynamicBeyondTheFile,       // p_offset of PT_DYNAMIC past the file's end
+  DynamicSizeBeyondTheFile,   // p_filesz of PT_DYNAMIC past the file's end
+  FlagsAfterDtNull,           // DT_NULL before DT_FLAGS_1 ends the section
+};
+constexpr uint32_t kPie = 0x08000000;       // DF_1_PIE
+constexpr uint32_t kNoDelete = 0x00000008;  // DF_1_NODELETE: as a 32-bit word in the other
+                                            // byte order, DF_1_PIE
 
 struct ElfCase {
   const char* name;
@@ -237,12 +248,14 @@ struct ElfCase {
   bool interpreter;  // a PT_INTERP program header
   ElfDamage damage;
   bool program;
+  std::optional<uint32_t> flags_1 = std::nullopt;  // DT_FLAGS_1's value: a dynamic section
 };
 
 std::string elf_file(const ElfCase& c) {
   const bool wide = c.bits == 64;
-  const size_t header = wide ? 64 : 52, entry = wide ? 56 : 32;
-  std::string f(header + 2 * entry, '\0');
+  const size_t header = wide ? 64 : 52, entry = wide ? 56 : 32, word = wide ? 8 : 4;
+  const size_t entries = c.flags_1 ? 3 : 2, dynamic = header + entries * entry;
+  std::string f(dynamic + (c.flags_1 ? 3 * 2 * word : 0), '\0');
   auto put = [&](size_t at, size_t size, uint64_t value) {
     for (size_t i = 0; i < size; ++i)
       f[at + (c.big_endian ? size - 1 - i : i)] = static_cast<char>(value >> (8 * i));
@@ -256,9 +269,20 @@ std::string elf_file(const ElfCase& c) {
   put(wide ? 32 : 28, wide ? 8 : 4, header);  // e_phoff: the table follows the header
   put(wide ? 52 : 40, 2, header);
   put(wide ? 54 : 42, 2, entry);
-  put(wide ? 56 : 44, 2, 2);
+  put(wide ? 56 : 44, 2, entries);
   put(header, 4, 1);                              // PT_LOAD
   put(header + entry, 4, c.interpreter ? 3 : 4);  // PT_INTERP, else PT_NOTE
+  const size_t dynamic_header = header + 2 * entry;
+  if (c.flags_1) {
+    put(dynamic_header, 4, 2);                                   // PT_DYNAMIC
+    put(dynamic_header + (wide ? 8 : 4), word, dynamic);         // p_offset
+    put(dynamic_header + (wide ? 32 : 16), word, 3 * 2 * word);  // p_filesz
+    put(dynamic, word, 21);                                      // DT_DEBUG
+    // DT_FLAGS_1 second, before DT_NULL; or third, after it
+    const size_t flags = dynamic + 2 * word * (c.damage == ElfDamage::FlagsAfterDtNull ? 2 : 1);
+    put(flags, word, 0x6ffffffb);
+    put(flags + word, word, *c.flags_1);
+  }
   switch (c.damage) {
     case ElfDamage::None: break;
     case ElfDamage::HeaderCut: f.resize(wide ? 40 : 30); break;
@@ -268,11 +292,22 @@ std::string elf_file(const ElfCase& c) {
       break;
     case ElfDamage::UnknownClass: f[4] = 3; break;
     case ElfDamage::EntrySize: put(wide ? 54 : 42, 2, entry - 4); break;
+    case ElfDamage::DynamicCut: f.resize(dynamic + 2 * 2 * word + 3); break;
+    case ElfDamage::DynamicBeyondTheFile:
+      put(dynamic_header + (wide ? 8 : 4), word, wide ? ~uint64_t{0} - 8 : 0xFFFFFFF0u);
+      break;
+    case ElfDamage::DynamicSizeBeyondTheFile:
+      put(dynamic_header + (wide ? 32 : 16), word, wide ? ~uint64_t{0} : 0xFFFFFFFFu);
+      break;
+    case ElfDamage::FlagsAfterDtNull: break;
   }
   return f;
 }
 
-TEST_F(Win32Shell, ShellExecuteStartsAnElfSharedObjectOnlyWithAProgramInterpreter) {
+// A shared object is a program when it names a program interpreter or when its dynamic
+// section marks it DF_1_PIE (a static position-independent executable has no interpreter);
+// other flags, or a dynamic section that cannot be read whole, leave it a library.
+TEST_F(Win32Shell, ShellExecuteTellsAPositionIndependentExecutableFromASharedLibrary) {
   using D = ElfDamage;
   const ElfCase cases[] = {
       {"dyn32-lsb-interp", 32, false, 3, true, D::None, true},
@@ -294,6 +329,23 @@ TEST_F(Win32Shell, ShellExecuteStartsAnElfSharedObjectOnlyWithAProgramInterprete
       {"dyn32-table-beyond", 32, true, 3, true, D::TableBeyondTheFile, false},
       {"dyn-unknown-class", 64, false, 3, true, D::UnknownClass, false},
       {"dyn32-entry-size", 32, false, 3, true, D::EntrySize, false},
+      {"dyn32-lsb-static-pie", 32, false, 3, false, D::None, true, kPie},
+      {"dyn32-msb-static-pie", 32, true, 3, false, D::None, true, kPie},
+      {"dyn64-lsb-static-pie", 64, false, 3, false, D::None, true, kPie},
+      {"dyn64-msb-static-pie", 64, true, 3, false, D::None, true, kPie},
+      {"dyn64-lsb-interp-nodelete", 64, false, 3, true, D::None, true, kNoDelete},
+      {"dyn32-lsb-all-but-pie", 32, false, 3, false, D::None, false, ~kPie},
+      {"dyn32-msb-nodelete", 32, true, 3, false, D::None, false, kNoDelete},
+      {"dyn64-lsb-nodelete", 64, false, 3, false, D::None, false, kNoDelete},
+      {"dyn64-msb-all-but-pie", 64, true, 3, false, D::None, false, ~kPie},
+      {"dyn32-lsb-pie-after-null", 32, false, 3, false, D::FlagsAfterDtNull, false, kPie},
+      {"dyn64-msb-pie-after-null", 64, true, 3, false, D::FlagsAfterDtNull, false, kPie},
+      {"dyn32-msb-dynamic-cut", 32, true, 3, false, D::DynamicCut, false, kPie},
+      {"dyn64-lsb-dynamic-cut", 64, false, 3, false, D::DynamicCut, false, kPie},
+      {"dyn32-lsb-dynamic-beyond", 32, false, 3, false, D::DynamicBeyondTheFile, false, kPie},
+      {"dyn64-msb-dynamic-beyond", 64, true, 3, false, D::DynamicBeyondTheFile, false, kPie},
+      {"dyn32-msb-dynamic-size", 32, true, 3, false, D::DynamicSizeBeyondTheFile, false, kPie},
+      {"dyn64-lsb-dynamic-size", 64, false, 3, false, D::DynamicSizeBeyondTheFile, false, kPie},
   };
   install_opener();
   for (const ElfCase& c : cases) {
@@ -309,6 +361,66 @@ TEST_F(Win32Shell, ShellExecuteStartsAnElfSharedObjectOnlyWithAProgramInterprete
       EXPECT_EQ(result, 42u) << c.name;
       ASSERT_TRUE(appears(opened)) << c.name << ": not handed to the opener";
       EXPECT_EQ(read(opened), file.string()) << c.name;
+    }
+  }
+}
+
+// Real programs built with the tests (tests/platform/started), by path and by a bare name found
+// in PATH: for this host, one linked -static-pie (a shared object without a program
+// interpreter, marked DF_1_PIE) and one linked -pie start and create their argument; the i386
+// one linked -static-pie is a program too: it starts where i386 programs run natively, and
+// elsewhere it is tried and answers ERROR_BAD_FORMAT. A shared library with mode 755 still goes
+// to the opener.
+TEST_F(Win32Shell, ShellExecuteStartsStaticPositionIndependentPrograms) {
+  enum Outcome { kStarts, kTriedOnly, kOpened };
+  const Outcome i386 = std::string(TEST_EMULATOR).empty() ? kStarts : kTriedOnly;
+  const fs::path built = STARTED_PROGRAM_DIR;
+  const fs::path library = application_folder().parent_path() / "lib" / "libwin32.so";
+  struct Case {
+    const char* name;
+    fs::path copy_of;
+    bool bare;  // called by its name alone, found in PATH
+    Outcome outcome;
+  } cases[] = {
+      {"cria-static-pie", built / "host_static_pie", false, kStarts},
+      {"cria-static-pie-path", built / "host_static_pie", true, kStarts},
+      {"cria-pie", built / "host_pie", false, kStarts},
+      {"cria-pie-path", built / "host_pie", true, kStarts},
+      {"cria-i386-static-pie", built / "i386_static_pie", false, i386},
+      {"cria-i386-static-pie-path", built / "i386_static_pie", true, i386},
+      {"libwin32.so", library, false, kOpened},
+  };
+  install_opener();  // folder_/bin, first in PATH, holds the bare names too
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(fs::exists(c.copy_of)) << c.copy_of;
+    const fs::path file = folder_ / (c.bare ? "bin" : "") / c.name;
+    const fs::path marker = folder_ / "ran", opened = folder_ / "opened";
+    fs::remove(marker);
+    fs::remove(opened);
+    fs::copy_file(c.copy_of, file);
+    fs::permissions(file, kExecutable);
+    const std::string parameters = "\"" + marker.string() + "\"";
+    const std::string name = c.bare ? c.name : file.string();
+    auto result = reinterpret_cast<uintptr_t>(
+        ShellExecuteA(nullptr, "open", name.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL));
+    switch (c.outcome) {
+      case kStarts:
+        EXPECT_EQ(result, 42u);
+        EXPECT_TRUE(appears(marker)) << "did not run";
+        EXPECT_FALSE(fs::exists(opened));
+        break;
+      case kTriedOnly:
+        EXPECT_EQ(result, static_cast<uintptr_t>(ERROR_BAD_FORMAT));
+        EXPECT_FALSE(fs::exists(opened));
+        break;
+      case kOpened:
+        EXPECT_EQ(result, 42u);
+        ASSERT_TRUE(appears(opened)) << "not handed to the opener";
+        EXPECT_EQ(read(opened), file.string());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(fs::exists(marker)) << "was run";
+        break;
     }
   }
 }
