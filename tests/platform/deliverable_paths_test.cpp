@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "installed_copy.h"
 #include "temp_tree.h"
 
 namespace {
@@ -40,14 +41,10 @@ class DeliverablePaths : public ::testing::TestWithParam<CopiedDeliverable> {};
 
 TEST_P(DeliverablePaths, ACopiedFolderUsesThePlatformLibrariesOfTheCopy) {
   namespace fs = std::filesystem;
-  const std::string lib = std::getenv("RTS_LIBRARY_PATH");
   const std::string bin = std::getenv("TEST_BIN_DIR");
   TempTree copy;
-  copy.make_folder("lib");
+  copy_built_libraries(copy / "lib");
   copy.make_folder("bin");
-  for (const char* name : {"librts.so", "libwin32.so", "libtabrelay.so", "libkitbag.so",
-                           "libmnulfim.so", "libfoliobox.so"})
-    fs::copy_file(lib + "/" + name, copy / (std::string("lib/") + name));
   fs::copy_file(bin + "/nibfold", copy / "bin/nibfold");
 
   const std::string listed = loader_list(copy / GetParam().file);

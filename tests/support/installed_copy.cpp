@@ -14,14 +14,6 @@ namespace {
 
 constexpr const char* kSystemLibraryFolder = "/usr/lib/i386-linux-gnu";
 
-void copy_built_libraries(const std::string& folder) {
-  fs::create_directories(folder);
-  for (const fs::directory_entry& entry : fs::directory_iterator(TEST_BUILD_DIR "/lib"))
-    if (entry.path().extension() == ".so")
-      fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
-                    fs::copy_options::overwrite_existing);
-}
-
 // A new folder `folder` below a system folder, with the copies, seen by this process alone.
 bool install_privately(const std::string& folder, const std::string& scratch) {
   const std::string system_folder = fs::path(folder).parent_path().string();
@@ -39,6 +31,14 @@ bool install_privately(const std::string& folder, const std::string& scratch) {
 }
 
 }  // namespace
+
+void copy_built_libraries(const std::string& folder) {
+  fs::create_directories(folder);
+  for (const fs::directory_entry& entry : fs::directory_iterator(TEST_BUILD_DIR "/lib"))
+    if (entry.path().extension() == ".so")
+      fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
+                    fs::copy_options::overwrite_existing);
+}
 
 void PrintTo(LibraryPlace place, std::ostream* os) {
   switch (place) {

@@ -14,6 +14,10 @@ enum class LibraryPlace {
 
 void PrintTo(LibraryPlace place, std::ostream* os);
 
+// Copies the build's shared libraries (librts.so, libtabrelay.so, ...) into `folder`, made
+// when missing.
+void copy_built_libraries(const std::string& folder);
+
 class LibraryPlacement {
  public:
   // Makes the copy of kOwnFolder; the copy of kSystemFolder is made by each child (enter()).
