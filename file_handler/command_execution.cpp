@@ -86,7 +86,8 @@ using namespace tabrelay;
 
 // 1. the statement: up to its first NUL, or `length` bytes when the third parameter is
 // given; 2. the result set, out (null for none); 3. length, optional, native.
-// Before any connection exists (or after the last one closed) nothing can be sent: the
+// A negative length is refused before anything reaches the server: 9/200 with its message,
+// which is logged, and a null result. Before any connection exists (or after the last one closed) nothing can be sent: the
 // answer is 9/201 with its message, and the result is left as passed. Without a statement
 // nothing is done. When the ping re-made the connection and the statement relies on a record
 // lock of the old session (record_locks.h), it is not sent either: 9/201, the lock lost.
@@ -94,6 +95,12 @@ CBL_ENTRY int32_t MYSQLQUERY(char* command, MYSQL_RES** result, const int32_t* l
   if (command == nullptr) return 0;
   TabrelayState& s = state();
   clear_extra_texts();
+  if (length && *length < 0) {
+    fail(status::kSqlError, message::kNegativeLength);
+    log_line(message::kNegativeLength);
+    if (result) *result = nullptr;
+    return 0;
+  }
   if (!connection_open()) {
     fail(status::kConnectionLost, message::kConnectionLost);
     return 0;

@@ -132,6 +132,9 @@ inline constexpr std::string_view kDefinitionChanged =
 // REWRITE or DELETE can name exactly one row.
 inline constexpr std::string_view kNoUniqueKey = "Tabela sem chave \xFAnica para identificar o registro";
 inline constexpr std::string_view kNoRecordArea = "\xC1rea do registro n\xE3o informada";
+// 9/200 when MysqlQuery is given a negative statement length: the client library would take
+// it as a length of about 4 GB (or, for -1, as "up to the NUL") and read past the statement.
+inline constexpr std::string_view kNegativeLength = "Comando SQL com tamanho negativo, n\xE3o enviado";
 }  // namespace message
 
 }  // namespace tabrelay

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -236,6 +237,38 @@ TEST_F(MysqlQuery, FailingStatementInTheCallersMemoryIsLoggedFromACopy) {
     ASSERT_NE(second, std::string::npos + 2) << c.what;
     EXPECT_EQ(log.substr(second + 17), c.sent + "\r\n") << c.what;
   }
+}
+
+// A negative length would reach the client library as a length of about 4 GB (-1 as "up to
+// the NUL"): it would read on past the statement into whatever memory follows it. Each is
+// refused before anything is sent, with the statement ending at an unreadable page.
+TEST_F(MysqlQuery, NegativeLengthIsRefusedAndNothingIsSent) {
+  const std::string insert = "INSERT INTO consulta VALUES ('n', 'neg')";
+  for (const int32_t length : {-1, -2, INT32_MIN}) {
+    std::remove((folder.path() / "LogTosk.Log").c_str());
+    GuardedArea guarded;
+    char* statement = guarded.at_page_end(insert);
+    MYSQL_RES* result = reinterpret_cast<MYSQL_RES*>(0x1);
+    int32_t given = length;
+    rts::call("MysqlQuery", statement, &result, &given);
+    EXPECT_EQ(state().status, status::kSqlError) << length;
+    EXPECT_EQ(tabrelay_message(), "Comando SQL com tamanho negativo, n\xE3o enviado") << length;
+    EXPECT_EQ(result, nullptr) << length;
+    EXPECT_EQ(folder.read().substr(17), "Comando SQL com tamanho negativo, n\xE3o enviado\r\n") << length;
+    EXPECT_EQ(sql.value("SELECT COUNT(*) FROM consulta"), "0") << length;
+
+    // MysqlQuery leaves the status word as it found it when a statement succeeds; the
+    // message area is cleared and the result holds the row.
+    Query next("SELECT COUNT(*) FROM consulta");
+    next.run();
+    EXPECT_EQ(tabrelay_message(), "") << length;
+    EXPECT_EQ(next.first_value(), "0") << length;
+  }
+  // Length 0 still goes to the server (an empty statement, which it refuses).
+  Query empty("SELECT 1");
+  empty.run(0);
+  EXPECT_EQ(state().status, status::kSqlError);
+  EXPECT_NE(tabrelay_message(), "Comando SQL com tamanho negativo, n\xE3o enviado");
 }
 
 TEST(MysqlQueryNoConnection, AnswersConnectionLostWithoutCallingTheClient) {
