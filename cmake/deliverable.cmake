@@ -2,6 +2,16 @@
 # Builds the *.cpp files of the current folder into a static core (<target>_core, which the
 # tests link so that they reach internal functions) and the deliverable itself: a shared
 # library lib<target>.so in build/lib, or an executable <target> in build/bin.
+# needs_rts(<target>): the shared library <target> names librts.so among the libraries it needs
+# even when it calls none of its entries. The run-time's call by name takes an object that
+# needs librts.so for one made for the COBOL run-time, whose entries answer a call wherever
+# the object is installed, a system library folder included.
+function(needs_rts target)
+  target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed"
+    "$<TARGET_FILE:rts>" "LINKER:--pop-state")
+  target_link_libraries(${target} PRIVATE rts)  # builds rts first and finds it beside itself
+endfunction()
+
 function(add_deliverable target kind)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
@@ -15,6 +25,7 @@ function(add_deliverable target kind)
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   else()
     add_library(${target} SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    needs_rts(${target})
   endif()
   target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}_core>")
 endfunction()

@@ -4,9 +4,10 @@
 // and in every library this module loaded, searching each object's exported symbol table,
 // then in every other object already loaded in the process, whoever loaded it (the COBOL
 // run-time's own CALL, the program's link, an application's dlopen), except the system
-// libraries: an application program called ABS or TIME is never the C library's function of
-// that name. A name that matches nothing loaded makes the module load a library named after
-// it and take the entry of that name from it. Resolved names are cached.
+// libraries (searched_objects tells them): an application program called ABS, TIME or CRC32
+// is never the C library's or zlib's function of that name. A name that matches nothing
+// loaded makes the module load a library named after it and take the entry of that name from
+// it. Resolved names are cached.
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -14,6 +15,7 @@
 #include <sys/auxv.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -166,34 +168,61 @@ void* find_symbol(void* handle, const std::string& normalized) {
 struct ProcessObject {
   ElfW(Addr) base;
   const ElfW(Dyn)* dynamic;           // null for an object without one
+  std::string path;                   // the file the loader reports; empty for the program
   std::string name;                   // its SONAME, else its file name; empty for the program
   std::vector<std::string> needed;    // the names of the libraries it needs
-  bool system;                        // a system library, whose entries never answer a call
 };
 
-// The libraries that are system libraries by what they are (their SONAME): the C library and
-// the rest of the C library's family, the C++ and compiler support libraries, the sanitizer
-// run-times, the MySQL/MariaDB client and the COBOL run-time, and the Windows stand-in (whose
-// entries a program reaches by calling or locating one of the Windows library names first,
-// which loads it). The libraries that these need are system libraries too. Everything else
-// belongs to this system or to the application wherever it is installed: this run-time's own
-// routines (CBL_ALLOC_MEM, FHREDIR, ...), the deliverables, the application's programs.
-bool is_system_name(const std::string& name) {
-  static const char* const kSystemNames[] = {
-      "ld-linux",     "linux-gate.so",  "linux-vdso.so", "libc.so",      "libm.so",
-      "libmvec.so",   "libdl.so",       "libpthread.so", "librt.so",     "libutil.so",
-      "libresolv.so", "libanl.so",      "libnsl.so",     "libcrypt.so",  "libstdc++.so",
-      "libgcc_s.so",  "libatomic.so",   "libasan.so",    "libubsan.so",  "liblsan.so",
-      "libtsan.so",   "libmariadb.so",  "libmysqlclient.so", "libcob.so", "libwin32.so"};
-  for (const char* prefix : kSystemNames)
-    if (name.compare(0, std::strlen(prefix), prefix) == 0) return true;
+// The SONAMEs of the libraries that never answer a call wherever they are installed (a COBOL
+// run-time or a database client built into /usr/local or /opt): the C library's family, the
+// C++ and compiler support libraries, the sanitizer run-times, the MariaDB and MySQL clients
+// and the COBOL run-time. Whole names only: an application's libutil.so or libm.so is not the
+// C library's libutil.so.1 or libm.so.6.
+bool is_system_soname(const std::string& name) {
+  static const std::set<std::string> kSystemSonames = {
+      "ld-linux.so.2",    "linux-gate.so.1",  "linux-vdso.so.1",  "libc.so.6",
+      "libm.so.6",        "libmvec.so.1",     "libdl.so.2",       "libpthread.so.0",
+      "librt.so.1",       "libutil.so.1",     "libresolv.so.2",   "libanl.so.1",
+      "libnsl.so.1",      "libnsl.so.2",      "libcrypt.so.1",    "libcrypt.so.2",
+      "libstdc++.so.6",   "libgcc_s.so.1",    "libatomic.so.1",   "libasan.so.5",
+      "libasan.so.6",     "libasan.so.8",     "libubsan.so.1",    "liblsan.so.0",
+      "libtsan.so.0",     "libtsan.so.2",     "libmariadb.so.3",  "libmysqlclient.so.18",
+      "libmysqlclient.so.20", "libmysqlclient.so.21", "libcob.so.4", "libcob.so.5"};
+  return kSystemSonames.count(name) != 0;
+}
+
+// The COBOL run-time's SONAME: a library that needs it was made for a COBOL run-time.
+bool is_cobol_runtime_soname(const std::string& name) {
+  return name == "libcob.so.4" || name == "libcob.so.5";
+}
+
+// The Windows stand-in: its entries are reached by calling or locating one of the Windows
+// library names first, which loads it through this module, never by the search of the
+// objects that others loaded.
+constexpr const char* kWindowsSoname = "libwin32.so";
+
+// Whether a file lies below one of the system's library folders (/lib, /usr/lib and their
+// 32- and 64-bit forms), symbolic links resolved on both sides.
+bool in_system_folder(const std::string& path) {
+  static const std::vector<std::string> folders = [] {
+    std::vector<std::string> resolved;
+    for (const char* folder : {"/lib", "/lib32", "/lib64", "/usr/lib", "/usr/lib32", "/usr/lib64"}) {
+      char real[PATH_MAX];
+      resolved.push_back(std::string(realpath(folder, real) ? real : folder) + "/");
+    }
+    return resolved;
+  }();
+  char real[PATH_MAX];
+  if (path.empty() || !realpath(path.c_str(), real)) return false;
+  const std::string file = real;
+  for (const std::string& folder : folders)
+    if (file.compare(0, folder.size(), folder) == 0) return true;
   return false;
 }
 
-// Reads an object's name and the libraries it needs from its dynamic section, and marks the
-// loader and the vDSO, which are system libraries whatever their names.
+// Reads an object's file, name and the libraries it needs from its dynamic section.
 ProcessObject describe(const dl_phdr_info* info) {
-  ProcessObject object{info->dlpi_addr, nullptr, "", {}, false};
+  ProcessObject object{info->dlpi_addr, nullptr, info->dlpi_name ? info->dlpi_name : "", "", {}};
   for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i)
     if (info->dlpi_phdr[i].p_type == PT_DYNAMIC)
       object.dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
@@ -208,50 +237,90 @@ ProcessObject describe(const dl_phdr_info* info) {
       if (d->d_tag == DT_NEEDED) object.needed.push_back(strtab + d->d_un.d_val);
     }
   }
-  if (object.name.empty() && info->dlpi_name) {
-    const char* slash = std::strrchr(info->dlpi_name, '/');
-    object.name = slash ? slash + 1 : info->dlpi_name;
+  if (object.name.empty()) {
+    const size_t slash = object.path.rfind('/');
+    object.name = slash == std::string::npos ? object.path : object.path.substr(slash + 1);
   }
-  const unsigned long loader = getauxval(AT_BASE);
-  const unsigned long vdso = getauxval(AT_SYSINFO_EHDR);
-  if (loader != 0 && info->dlpi_addr == loader) object.system = true;
-  if (vdso != 0) {
-    const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(vdso);
-    if (reinterpret_cast<unsigned long>(info->dlpi_phdr) == vdso + header->e_phoff) object.system = true;
-  }
-  if (!object.name.empty() && is_system_name(object.name)) object.system = true;
   return object;
 }
 
-// Every object loaded in the process, in the loader's order (the program first, then the
-// libraries as they were loaded), with the system libraries and every library that one of
-// them needs marked.
-std::vector<ProcessObject> process_objects() {
-  std::vector<ProcessObject> objects;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        static_cast<std::vector<ProcessObject>*>(data)->push_back(describe(info));
-        return 0;
-      },
-      &objects);
-  std::set<std::string> needed_by_system;
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (ProcessObject& o : objects) {
-      if (!o.system && !o.name.empty() && needed_by_system.count(o.name)) o.system = true;
-      if (!o.system) continue;
-      for (const std::string& n : o.needed) grew |= needed_by_system.insert(n).second;
-    }
-  }
-  return objects;
+// Whether the object was loaded at the loader's or the vDSO's address.
+bool is_loader_or_vdso(const dl_phdr_info* info) {
+  const unsigned long loader = getauxval(AT_BASE);
+  if (loader != 0 && info->dlpi_addr == loader) return true;
+  const unsigned long vdso = getauxval(AT_SYSINFO_EHDR);
+  if (vdso == 0) return false;
+  const auto* header = reinterpret_cast<const ElfW(Ehdr)*>(vdso);
+  return reinterpret_cast<unsigned long>(info->dlpi_phdr) == vdso + header->e_phoff;
 }
 
-// The same in every other object loaded in the process, in the loader's order, the system
-// libraries left out; the first match.
+// The load address of this run-time's own library.
+ElfW(Addr) own_base() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&rts_locate), &info)) return 0;
+  return reinterpret_cast<ElfW(Addr)>(info.dli_fbase);
+}
+
+// The objects loaded in the process whose entries may answer a call, in the loader's order
+// (the program first, then the libraries as they were loaded). An object is told first by
+// what it is, then by where it lies:
+// - searched wherever it lies: the program, this run-time's library, and every object that
+//   needs it or the COBOL run-time (directly or through such an object), since it was made
+//   for a COBOL run-time: this system's libraries, the application's programs and modules;
+// - never searched: the loader, the vDSO, the libraries named in is_system_soname and the
+//   Windows stand-in;
+// - any other object is a system library when it lies in a system library folder, and the
+//   application's wherever else it lies, whatever its name.
+std::vector<ProcessObject> searched_objects() {
+  struct Listed {
+    ProcessObject object;
+    enum { kUndecided, kSearched, kNever } kind;
+  };
+  struct Walk {
+    std::vector<Listed> objects;
+    ElfW(Addr) own;
+  } walk{{}, own_base()};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* walk = static_cast<Walk*>(data);
+        Listed listed{describe(info), Listed::kUndecided};
+        if (walk->objects.empty() || info->dlpi_addr == walk->own) listed.kind = Listed::kSearched;
+        else if (is_loader_or_vdso(info) || is_system_soname(listed.object.name) ||
+                 listed.object.name == kWindowsSoname)
+          listed.kind = Listed::kNever;
+        walk->objects.push_back(std::move(listed));
+        return 0;
+      },
+      &walk);
+  // The names of what was made for a COBOL run-time, grown by every object that needs one.
+  std::set<std::string> made_for_runtime;
+  for (const Listed& l : walk.objects)
+    if (l.object.base == walk.own) made_for_runtime.insert(l.object.name);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (Listed& l : walk.objects) {
+      if (l.kind != Listed::kUndecided) continue;
+      for (const std::string& n : l.object.needed) {
+        if (!made_for_runtime.count(n) && !is_cobol_runtime_soname(n)) continue;
+        l.kind = Listed::kSearched;
+        grew |= made_for_runtime.insert(l.object.name).second;
+        break;
+      }
+    }
+  }
+  std::vector<ProcessObject> searched;
+  for (Listed& l : walk.objects)
+    if (l.kind == Listed::kSearched ||
+        (l.kind == Listed::kUndecided && !in_system_folder(l.object.path)))
+      searched.push_back(std::move(l.object));
+  return searched;
+}
+
+// The same in every other object loaded in the process that may answer a call, in the
+// loader's order; the first match.
 void* find_symbol_anywhere(const std::string& normalized) {
-  for (const ProcessObject& o : process_objects())
-    if (!o.system)
-      if (void* found = find_symbol_in(o.base, o.dynamic, normalized)) return found;
+  for (const ProcessObject& o : searched_objects())
+    if (void* found = find_symbol_in(o.base, o.dynamic, normalized)) return found;
   return nullptr;
 }
 

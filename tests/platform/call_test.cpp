@@ -162,10 +162,14 @@ TEST_F(CallByNameOtherLoader, TheyComeBeforeALibraryNamedAfterTheCall) {
 }
 
 // Every case of call by name that depends on who loaded what, each in a fresh process of the
-// probe program (linked with TABRELAY, KITBAG, MNULFIM and an application library with its own
-// NAMEWARP), once for each place the libraries may lie: the build folder, a copy in a folder
-// of its own, and a copy installed below the system's library folder. The probe prints one
-// line per step; "{lib}" stands for the folder the libraries were loaded from.
+// probe program (linked with TABRELAY, KITBAG, MNULFIM, an application library with its own
+// NAMEWARP, the application's libutil.so and libcrypt.so, and the system's zlib, libcrypto and
+// ncurses), once for each place the libraries may lie: the build folder, a copy in a folder of
+// its own, and a copy installed below the system's library folder. The probe prints one line
+// per step. In the steps, the library path and the output, "{lib}" stands for the folder the
+// libraries were loaded from, "{app}" for the application's NAMEWARP library, "{apps}" for the
+// application's folder of libraries named like the C library's, "{namesakes}" for the folder
+// of the application's programs named like system functions.
 std::string real_path(const std::string& path) {
   return std::filesystem::weakly_canonical(path).string();
 }
@@ -188,24 +192,28 @@ class CallByNameTable : public ::testing::TestWithParam<LibraryPlace> {
     if (!reason.empty()) GTEST_SKIP() << reason;
   }
 
-  // Runs the probe with `steps` and the libraries in place, with the folders of `extra_path`
-  // after the libraries' folder in RTS_LIBRARY_PATH.
-  Result run(const std::vector<std::string>& steps, const std::string& extra_path) {
+  // Runs the probe with `steps` and the libraries in place, with RTS_LIBRARY_PATH set to
+  // `library_path` (left unset when empty: the run-time then looks in its own folder).
+  Result run(const std::vector<std::string>& steps, const std::string& library_path) {
+    std::vector<std::string> args;
+    for (const std::string& step : steps) args.push_back(filled(step));
+    const std::string path = filled(library_path);
     auto child = ChildProcess::start_function([&] {
       dup2(STDOUT_FILENO, STDERR_FILENO);
       if (!libraries_.enter()) _exit(126);
-      if (!extra_path.empty())
-        setenv("RTS_LIBRARY_PATH", (libraries_.folder() + ":" + extra_path).c_str(), 1);
-      exec_program(CALL_PROBE, steps);
+      if (!path.empty()) setenv("RTS_LIBRARY_PATH", path.c_str(), 1);
+      exec_program(CALL_PROBE, args);
       _exit(127);
     });
     const int code = child->finish(60000);
     return {code, child->output()};
   }
 
-  std::string expected(const std::string& text) const {
-    return replaced(replaced(text, "{lib}", real_path(libraries_.folder())), "{app}",
-                    real_path(APP_NAMEWARP_LIBRARY));
+  std::string filled(const std::string& text) const {
+    std::string out = replaced(text, "{lib}", real_path(libraries_.folder()));
+    out = replaced(out, "{app}", real_path(APP_NAMEWARP_LIBRARY));
+    out = replaced(out, "{apps}", real_path(APP_FOLDER));
+    return replaced(out, "{namesakes}", real_path(NAMESAKE_LIBRARY_DIR));
   }
 
   const LibraryPlacement libraries_{GetParam()};
@@ -213,15 +221,16 @@ class CallByNameTable : public ::testing::TestWithParam<LibraryPlace> {
 
 TEST_P(CallByNameTable, FindsTheApplicationsAndThisSystemsEntriesAndNeverASystemFunction) {
   const std::string peer = CALL_PEER_LIBRARY;
+  const char* const kNamesakes = "{lib}:{namesakes}";
   const struct Case {
     const char* what;
     std::vector<std::string> steps;
-    std::string extra_path;
+    std::string library_path;
     int exit_code;
     const char* output;
   } cases[] = {
       {"programs named like C functions, each in its own library on the path",
-       {"call", "ABS", "call", "TIME", "call", "LINK"}, NAMESAKE_LIBRARY_DIR, 0, "4242\n4243\n4244\n"},
+       {"call", "ABS", "call", "TIME", "call", "LINK"}, kNamesakes, 0, "4242\n4243\n4244\n"},
       {"SYSTEM found nowhere", {"call", "SYSTEM"}, "", 173, "rts: called program not found: SYSTEM\n"},
       {"EXIT found nowhere", {"call", "EXIT"}, "", 173, "rts: called program not found: EXIT\n"},
       {"READ found nowhere", {"call", "READ"}, "", 173, "rts: called program not found: READ\n"},
@@ -233,13 +242,17 @@ TEST_P(CallByNameTable, FindsTheApplicationsAndThisSystemsEntriesAndNeverASystem
        "", 0,
        "{lib}/libtabrelay.so\n{lib}/libtabrelay.so\n{lib}/libtabrelay.so\n{lib}/libkitbag.so\n"
        "{lib}/libkitbag.so\n{lib}/libmnulfim.so\n"},
+      {"the linked deliverables' entries with a library path that names another folder only",
+       {"locate", "CONECTADB", "locate", "KITBAG", "locate", "JustLeft", "locate", "MNULFIM"},
+       "{namesakes}", 0,
+       "{lib}/libtabrelay.so\n{lib}/libkitbag.so\n{lib}/libkitbag.so\n{lib}/libmnulfim.so\n"},
       {"the run-time's own routines, in any case",
        {"locate", "CBL_ALLOC_MEM", "locate", "cbl_free_mem", "locate", "FhRedir", "memory"}, "", 0,
        "{lib}/librts.so\n{lib}/librts.so\n{lib}/librts.so\nalloc 0 free 0\n"},
       {"the application's NAMEWARP before the shipped libnamewarp.so on the path",
        {"warp", "locate", "NAMEWARP"}, "", 0, "777 MAPPED\n{app}\n"},
       {"a library another loader brought in comes before one named after the call",
-       {"load", peer, "call", "LABS"}, NAMESAKE_LIBRARY_DIR, 0, "loaded\n-4245\n"},
+       {"load", peer, "call", "LABS"}, kNamesakes, 0, "loaded\n-4245\n"},
       {"the Windows entries once a Windows library name was located",
        {"locate", "GetLastError", "locate", "KERNEL32", "locate", "GetLastError"}, "", 0,
        "unresolved\nlibrary\n{lib}/libwin32.so\n"},
@@ -253,11 +266,35 @@ TEST_P(CallByNameTable, FindsTheApplicationsAndThisSystemsEntriesAndNeverASystem
       {"the COBOL run-time never answers",
        {"load", "libcob.so.4", "locate", "cob_init", "locate", "EXTFH"}, "", 0,
        "loaded\nunresolved\nunresolved\n"},
+      // The program is linked with zlib, libcrypto and ncurses: a system library answers no
+      // call, before or after the database client (which needs zlib) is loaded.
+      {"zlib's, libcrypto's and ncurses' functions never answer",
+       {"locate", "CRC32", "locate", "COMPRESS", "locate", "MD5", "locate", "BEEP"}, "", 0,
+       "unresolved\nunresolved\nunresolved\nunresolved\n"},
+      {"zlib's COMPRESS is not called", {"call", "COMPRESS"}, "", 173,
+       "rts: called program not found: COMPRESS\n"},
+      {"zlib's CRC32 is not called once the database client is loaded",
+       {"load", "libmariadb.so.3", "locate", "MD5", "locate", "BEEP", "call", "CRC32"}, "", 173,
+       "loaded\nunresolved\nunresolved\nrts: called program not found: CRC32\n"},
+      {"the application's CRC32, COMPRESS, MD5 and BEEP, the client not loaded",
+       {"locate", "CRC32", "call", "CRC32", "call", "COMPRESS", "call", "MD5", "call", "BEEP"},
+       kNamesakes, 0, "{namesakes}/libcrc32.so\n4246\n4247\n4248\n4249\n"},
+      {"the application's CRC32, COMPRESS, MD5 and BEEP, the client loaded by another loader",
+       {"load", "libmariadb.so.3", "locate", "CRC32", "call", "CRC32", "call", "COMPRESS", "call",
+        "MD5", "call", "BEEP"},
+       kNamesakes, 0, "loaded\n{namesakes}/libcrc32.so\n4246\n4247\n4248\n4249\n"},
+      {"the application's CRC32, COMPRESS, MD5 and BEEP, the client located as TABRELAY does",
+       {"locate", "libmysql", "call", "CRC32", "call", "COMPRESS", "call", "MD5", "call", "BEEP"},
+       kNamesakes, 0, "library\n4246\n4247\n4248\n4249\n"},
+      {"the application's libraries named like the C library's, linked or loaded",
+       {"locate", "UTIL-DATE", "call", "UTIL-DATE", "locate", "CRYPT-KEY", "call", "crypt_key",
+        "load", "{apps}/libm.so", "locate", "M-ROUND", "call", "M_ROUND"},
+       "", 0, "{apps}/libutil.so\n4250\n{apps}/libcrypt.so\n4251\nloaded\n{apps}/libm.so\n4252\n"},
   };
   for (const Case& c : cases) {
-    const Result result = run(c.steps, c.extra_path);
+    const Result result = run(c.steps, c.library_path);
     EXPECT_EQ(result.exit_code, c.exit_code) << c.what << "\n" << result.output;
-    EXPECT_EQ(result.output, expected(c.output)) << c.what;
+    EXPECT_EQ(result.output, filled(c.output)) << c.what;
   }
 }
 

@@ -1,6 +1,6 @@
-// The deliverables find librts.so and libwin32.so beside themselves wherever their folder is
-// copied: asked to list a copied deliverable's libraries, the loader takes the platform
-// libraries from the copy, not from the build folder.
+// The deliverables (and the shipped NAMEWARP) find librts.so and libwin32.so beside themselves
+// wherever their folder is copied: asked to list a copied deliverable's libraries, the loader
+// takes the platform libraries from the copy, not from the build folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -62,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         CopiedDeliverable{"lib/libkitbag.so",
                           {"librts.so => @/lib/librts.so", "libwin32.so => @/lib/libwin32.so"}},
         CopiedDeliverable{"lib/libfoliobox.so", {"librts.so => @/lib/librts.so"}},
+        // They call nothing of it, but need it so that call by name knows them for this
+        // system's libraries wherever they are installed.
+        CopiedDeliverable{"lib/libmnulfim.so", {"librts.so => @/lib/librts.so"}},
+        CopiedDeliverable{"lib/libnamewarp.so", {"librts.so => @/lib/librts.so"}},
         CopiedDeliverable{"bin/nibfold",
                           {"librts.so => @/bin/../lib/librts.so",
                            "libwin32.so => @/bin/../lib/libwin32.so"}}),
