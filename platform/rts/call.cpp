@@ -254,11 +254,15 @@ bool is_loader_or_vdso(const dl_phdr_info* info) {
   return reinterpret_cast<unsigned long>(info->dlpi_phdr) == vdso + header->e_phoff;
 }
 
-// The load address of this run-time's own library.
-ElfW(Addr) own_base() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&rts_locate), &info)) return 0;
-  return reinterpret_cast<ElfW(Addr)>(info.dli_fbase);
+// Whether one of the object's loaded segments holds `address`.
+bool holds_address(const dl_phdr_info* info, const void* address) {
+  const auto at = reinterpret_cast<ElfW(Addr)>(address);
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    const ElfW(Addr) start = info->dlpi_addr + segment.p_vaddr;
+    if (segment.p_type == PT_LOAD && at >= start && at - start < segment.p_memsz) return true;
+  }
+  return false;
 }
 
 // The objects loaded in the process whose entries may answer a call, in the loader's order
@@ -276,29 +280,28 @@ std::vector<ProcessObject> searched_objects() {
     ProcessObject object;
     enum { kUndecided, kSearched, kNever } kind;
   };
-  struct Walk {
-    std::vector<Listed> objects;
-    ElfW(Addr) own;
-  } walk{{}, own_base()};
+  std::vector<Listed> objects;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
-        auto* walk = static_cast<Walk*>(data);
+        auto* objects = static_cast<std::vector<Listed>*>(data);
         Listed listed{describe(info), Listed::kUndecided};
-        if (walk->objects.empty() || info->dlpi_addr == walk->own) listed.kind = Listed::kSearched;
+        if (objects->empty() || holds_address(info, reinterpret_cast<void*>(&rts_locate)))
+          listed.kind = Listed::kSearched;  // the program, or this run-time
         else if (is_loader_or_vdso(info) || is_system_soname(listed.object.name) ||
                  listed.object.name == kWindowsSoname)
           listed.kind = Listed::kNever;
-        walk->objects.push_back(std::move(listed));
+        objects->push_back(std::move(listed));
         return 0;
       },
-      &walk);
-  // The names of what was made for a COBOL run-time, grown by every object that needs one.
+      &objects);
+  // The names of what was made for a COBOL run-time, from this run-time's own, grown by every
+  // object that needs one of them or the COBOL run-time.
   std::set<std::string> made_for_runtime;
-  for (const Listed& l : walk.objects)
-    if (l.object.base == walk.own) made_for_runtime.insert(l.object.name);
+  for (const Listed& l : objects)
+    if (l.kind == Listed::kSearched && !l.object.name.empty()) made_for_runtime.insert(l.object.name);
   for (bool grew = true; grew;) {
     grew = false;
-    for (Listed& l : walk.objects) {
+    for (Listed& l : objects) {
       if (l.kind != Listed::kUndecided) continue;
       for (const std::string& n : l.object.needed) {
         if (!made_for_runtime.count(n) && !is_cobol_runtime_soname(n)) continue;
@@ -309,7 +312,7 @@ std::vector<ProcessObject> searched_objects() {
     }
   }
   std::vector<ProcessObject> searched;
-  for (Listed& l : walk.objects)
+  for (Listed& l : objects)
     if (l.kind == Listed::kSearched ||
         (l.kind == Listed::kUndecided && !in_system_folder(l.object.path)))
       searched.push_back(std::move(l.object));
