@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstddef>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "rts.h"
@@ -168,6 +170,8 @@ void* find_symbol(void* handle, const std::string& normalized) {
 struct ProcessObject {
   ElfW(Addr) base;
   const ElfW(Dyn)* dynamic;           // null for an object without one
+  const void* headers;                // its program headers: with `base`, which object it is
+  ElfW(Addr) first_segment;           // where its first loaded segment lies; 0 if none
   std::string path;                   // the file the loader reports; empty for the program
   std::string name;                   // its SONAME, else its file name; empty for the program
   std::vector<std::string> needed;    // the names of the libraries it needs
@@ -201,9 +205,15 @@ bool is_cobol_runtime_soname(const std::string& name) {
 // objects that others loaded.
 constexpr const char* kWindowsSoname = "libwin32.so";
 
+// An object that only this run-time's library holds: its address tells this library among the
+// loaded objects, and its file. The address of an exported function would not do: where a
+// program built without PIE takes that function's address, the loader makes the program's PLT
+// slot the function's address everywhere, in this library too.
+const char kOwnMarker = 0;
+
 // Whether a file lies below one of the system's library folders (/lib, /usr/lib and their
-// 32- and 64-bit forms), symbolic links resolved on both sides.
-bool in_system_folder(const std::string& path) {
+// 32- and 64-bit forms, symbolic links resolved). `file` is whole and resolved already.
+bool in_system_folder(const std::string& file) {
   static const std::vector<std::string> folders = [] {
     std::vector<std::string> resolved;
     for (const char* folder : {"/lib", "/lib32", "/lib64", "/usr/lib", "/usr/lib32", "/usr/lib64"}) {
@@ -212,20 +222,59 @@ bool in_system_folder(const std::string& path) {
     }
     return resolved;
   }();
-  char real[PATH_MAX];
-  if (path.empty() || !realpath(path.c_str(), real)) return false;
-  const std::string file = real;
   for (const std::string& folder : folders)
     if (file.compare(0, folder.size(), folder) == 0) return true;
   return false;
 }
 
+// One range of the process's memory that maps a file, as the process's own map of its memory
+// (/proc/self/maps) names the file: whole, with symbolic links resolved, whatever path the
+// loader was given and whatever the current folder is now.
+struct MappedFile {
+  unsigned long start, end;
+  std::string file;
+};
+
+std::vector<MappedFile> mapped_files() {
+  std::vector<MappedFile> maps;
+  FILE* in = std::fopen("/proc/self/maps", "re");
+  if (!in) return maps;
+  char line[PATH_MAX + 128];
+  while (std::fgets(line, sizeof line, in)) {
+    unsigned long start = 0, end = 0;
+    int file_at = 0;
+    if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %n", &start, &end, &file_at) < 2 || file_at == 0)
+      continue;
+    std::string file = line + file_at;
+    while (!file.empty() && (file.back() == '\n' || file.back() == ' ')) file.pop_back();
+    if (!file.empty() && file[0] == '/') maps.push_back({start, end, file});
+  }
+  std::fclose(in);
+  return maps;
+}
+
+// Whether the file mapped for the object lies in a system library folder. Without a map of
+// the process's memory, an absolute path the loader reports is taken, its links resolved; a
+// relative one leads nowhere certain, and the object counts as the application's.
+bool lies_in_system_folder(const ProcessObject& object, const std::vector<MappedFile>& maps) {
+  for (const MappedFile& m : maps)
+    if (object.first_segment >= m.start && object.first_segment < m.end) return in_system_folder(m.file);
+  char real[PATH_MAX];
+  return maps.empty() && !object.path.empty() && object.path[0] == '/' &&
+         realpath(object.path.c_str(), real) && in_system_folder(real);
+}
+
 // Reads an object's file, name and the libraries it needs from its dynamic section.
 ProcessObject describe(const dl_phdr_info* info) {
-  ProcessObject object{info->dlpi_addr, nullptr, info->dlpi_name ? info->dlpi_name : "", "", {}};
-  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i)
-    if (info->dlpi_phdr[i].p_type == PT_DYNAMIC)
-      object.dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+  ProcessObject object{info->dlpi_addr, nullptr, info->dlpi_phdr, 0,
+                       info->dlpi_name ? info->dlpi_name : "", "", {}};
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type == PT_DYNAMIC)
+      object.dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + segment.p_vaddr);
+    if (segment.p_type == PT_LOAD && segment.p_memsz != 0 && object.first_segment == 0)
+      object.first_segment = info->dlpi_addr + segment.p_vaddr;
+  }
   const char* strtab = nullptr;
   if (object.dynamic)
     for (const ElfW(Dyn)* d = object.dynamic; d->d_tag != DT_NULL; ++d)
@@ -242,6 +291,15 @@ ProcessObject describe(const dl_phdr_info* info) {
     object.name = slash == std::string::npos ? object.path : object.path.substr(slash + 1);
   }
   return object;
+}
+
+// The names by which another object's list of needed libraries may name this one: its SONAME
+// (else its file name), the file name it was loaded from, and that path itself.
+std::vector<std::string> names_of(const ProcessObject& object) {
+  std::vector<std::string> names;
+  for (const std::string& n : {object.name, object.path.substr(object.path.rfind('/') + 1), object.path})
+    if (!n.empty()) names.push_back(n);
+  return names;
 }
 
 // Whether the object was loaded at the loader's or the vDSO's address.
@@ -265,17 +323,48 @@ bool holds_address(const dl_phdr_info* info, const void* address) {
   return false;
 }
 
+// What the searches know of the loaded objects. The loader counts every object it loads and
+// unloads; while both counts stay the same, the same objects are loaded and the list of those
+// searched still holds. Where each object lies is found once: it changes only when an object
+// is unloaded and another takes its place, so it is forgotten at every unload.
+struct LoadedObjects {
+  bool known = false;
+  unsigned long long adds = 0, subs = 0;
+  std::vector<ProcessObject> searched;
+  std::map<std::pair<ElfW(Addr), const void*>, bool> in_system_folder;
+};
+
+LoadedObjects& loaded_objects() {
+  static LoadedObjects objects;
+  return objects;
+}
+
+// The loader's counts of objects loaded and unloaded so far.
+std::pair<unsigned long long, unsigned long long> load_counts() {
+  std::pair<unsigned long long, unsigned long long> counts{0, 0};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t size, void* data) {
+        if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs)
+          *static_cast<std::pair<unsigned long long, unsigned long long>*>(data) = {info->dlpi_adds,
+                                                                                  info->dlpi_subs};
+        return 1;  // the first object is enough
+      },
+      &counts);
+  return counts;
+}
+
 // The objects loaded in the process whose entries may answer a call, in the loader's order
 // (the program first, then the libraries as they were loaded). An object is told first by
 // what it is, then by where it lies:
 // - searched wherever it lies: the program, this run-time's library, and every object that
 //   needs it or the COBOL run-time (directly or through such an object), since it was made
 //   for a COBOL run-time: this system's libraries, the application's programs and modules;
-// - never searched: the loader, the vDSO, the libraries named in is_system_soname and the
-//   Windows stand-in;
-// - any other object is a system library when it lies in a system library folder, and the
-//   application's wherever else it lies, whatever its name.
-std::vector<ProcessObject> searched_objects() {
+// - never searched: the loader, the vDSO, the libraries named in is_system_soname, the
+//   Windows stand-in, and every object that lies in a system library folder;
+// - never searched either: every object that a never-searched object needs, directly or
+//   through others (what a database client or the COBOL run-time brings, wherever installed);
+// - any other object is the application's, wherever it lies, whatever its name.
+std::vector<ProcessObject> find_searched_objects(LoadedObjects& known) {
   struct Listed {
     ProcessObject object;
     enum { kUndecided, kSearched, kNever } kind;
@@ -285,7 +374,7 @@ std::vector<ProcessObject> searched_objects() {
       [](dl_phdr_info* info, size_t, void* data) {
         auto* objects = static_cast<std::vector<Listed>*>(data);
         Listed listed{describe(info), Listed::kUndecided};
-        if (objects->empty() || holds_address(info, reinterpret_cast<void*>(&rts_locate)))
+        if (objects->empty() || holds_address(info, &kOwnMarker))
           listed.kind = Listed::kSearched;  // the program, or this run-time
         else if (is_loader_or_vdso(info) || is_system_soname(listed.object.name) ||
                  listed.object.name == kWindowsSoname)
@@ -294,11 +383,12 @@ std::vector<ProcessObject> searched_objects() {
         return 0;
       },
       &objects);
-  // The names of what was made for a COBOL run-time, from this run-time's own, grown by every
-  // object that needs one of them or the COBOL run-time.
+  // What was made for a COBOL run-time: this run-time's own library, grown by every object
+  // that needs one of them or the COBOL run-time.
   std::set<std::string> made_for_runtime;
   for (const Listed& l : objects)
-    if (l.kind == Listed::kSearched && !l.object.name.empty()) made_for_runtime.insert(l.object.name);
+    if (l.kind == Listed::kSearched)
+      for (const std::string& n : names_of(l.object)) made_for_runtime.insert(n);
   for (bool grew = true; grew;) {
     grew = false;
     for (Listed& l : objects) {
@@ -306,17 +396,60 @@ std::vector<ProcessObject> searched_objects() {
       for (const std::string& n : l.object.needed) {
         if (!made_for_runtime.count(n) && !is_cobol_runtime_soname(n)) continue;
         l.kind = Listed::kSearched;
-        grew |= made_for_runtime.insert(l.object.name).second;
+        for (const std::string& own : names_of(l.object)) made_for_runtime.insert(own);
+        grew = true;
+        break;
+      }
+    }
+  }
+  // The others that lie in a system library folder, each object's place found once.
+  std::vector<MappedFile> maps;
+  bool maps_read = false;
+  for (Listed& l : objects) {
+    if (l.kind != Listed::kUndecided) continue;
+    const auto key = std::make_pair(l.object.base, l.object.headers);
+    auto place = known.in_system_folder.find(key);
+    if (place == known.in_system_folder.end()) {
+      if (!maps_read) maps = mapped_files(), maps_read = true;
+      place = known.in_system_folder.emplace(key, lies_in_system_folder(l.object, maps)).first;
+    }
+    if (place->second) l.kind = Listed::kNever;
+  }
+  // What the never-searched objects need, through every object that they need.
+  std::set<std::string> needed_by_never;
+  for (const Listed& l : objects)
+    if (l.kind == Listed::kNever) needed_by_never.insert(l.object.needed.begin(), l.object.needed.end());
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (Listed& l : objects) {
+      if (l.kind != Listed::kUndecided) continue;
+      for (const std::string& n : names_of(l.object)) {
+        if (!needed_by_never.count(n)) continue;
+        l.kind = Listed::kNever;
+        needed_by_never.insert(l.object.needed.begin(), l.object.needed.end());
+        grew = true;
         break;
       }
     }
   }
   std::vector<ProcessObject> searched;
   for (Listed& l : objects)
-    if (l.kind == Listed::kSearched ||
-        (l.kind == Listed::kUndecided && !in_system_folder(l.object.path)))
-      searched.push_back(std::move(l.object));
+    if (l.kind != Listed::kNever) searched.push_back(std::move(l.object));
   return searched;
+}
+
+// The searched objects, found again only when an object was loaded or unloaded since.
+const std::vector<ProcessObject>& searched_objects() {
+  LoadedObjects& known = loaded_objects();
+  const auto [adds, subs] = load_counts();
+  if (!known.known || adds != known.adds || subs != known.subs) {
+    if (!known.known || subs != known.subs) known.in_system_folder.clear();
+    known.searched = find_searched_objects(known);
+    known.known = true;
+    known.adds = adds;
+    known.subs = subs;
+  }
+  return known.searched;
 }
 
 // The same in every other object loaded in the process that may answer a call, in the
@@ -327,9 +460,10 @@ void* find_symbol_anywhere(const std::string& normalized) {
   return nullptr;
 }
 
+// The folder of the file this run-time's library was loaded from.
 std::string own_folder() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&rts_locate), &info) && info.dli_fname) {
+  if (dladdr(&kOwnMarker, &info) && info.dli_fname) {
     std::string path = info.dli_fname;
     size_t slash = path.rfind('/');
     if (slash != std::string::npos) return path.substr(0, slash);

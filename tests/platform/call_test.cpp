@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "child_process.h"
@@ -164,12 +166,17 @@ TEST_F(CallByNameOtherLoader, TheyComeBeforeALibraryNamedAfterTheCall) {
 // Every case of call by name that depends on who loaded what, each in a fresh process of the
 // probe program (linked with TABRELAY, KITBAG, MNULFIM, an application library with its own
 // NAMEWARP, the application's libutil.so and libcrypt.so, and the system's zlib, libcrypto and
-// ncurses), once for each place the libraries may lie: the build folder, a copy in a folder of
-// its own, and a copy installed below the system's library folder. The probe prints one line
-// per step. In the steps, the library path and the output, "{lib}" stands for the folder the
-// libraries were loaded from, "{app}" for the application's NAMEWARP library, "{apps}" for the
-// application's folder of libraries named like the C library's, "{namesakes}" for the folder
-// of the application's programs named like system functions.
+// ncurses), once for each place the libraries may lie (the build folder, a copy in a folder of
+// its own, and a copy installed below the system's library folder) and for each way the probe
+// was built (position-independent, and without PIE taking rts_locate's address in its own
+// code). The probe prints one line per step. In the steps, the settings and the output, "{lib}"
+// stands for the folder the libraries were loaded from, "{app}" for the application's NAMEWARP
+// library, "{apps}" for the application's folder of libraries named like the C library's,
+// "{namesakes}" for the folder of the application's programs named like system functions,
+// "{client}" for a folder of its own holding a copy of the MariaDB client with zlib, libssl and
+// libcrypto, "{cob}" for one holding a copy of the COBOL run-time with ncurses, "{zlibdir}" for
+// the system folder that holds zlib, "{libcrypto}" and "{libcob}" for those libraries' file
+// names, and "{address}" for where the probe's own address of rts_locate lies.
 std::string real_path(const std::string& path) {
   return std::filesystem::weakly_canonical(path).string();
 }
@@ -180,7 +187,163 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-class CallByNameTable : public ::testing::TestWithParam<LibraryPlace> {
+std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+enum class Probe { kPie, kWithoutPie };
+
+void PrintTo(Probe probe, std::ostream* os) { *os << (probe == Probe::kPie ? "Pie" : "WithoutPie"); }
+
+// What a row needs of the system beyond the build, found when the build was configured.
+enum class Need { kZlib, kLibcrypto, kNcurses, kClientCopy, kCobolCopy };
+
+struct SystemLibrary {
+  const char* name;  // what the row needs it as
+  const char* path;  // where the build found it; empty when it did not
+};
+
+std::vector<SystemLibrary> libraries_for(Need need) {
+  switch (need) {
+    case Need::kZlib: return {{"zlib (libz.so.1)", CALL_TEST_ZLIB}};
+    case Need::kLibcrypto: return {{"libcrypto", CALL_TEST_LIBCRYPTO}};
+    case Need::kNcurses: return {{"ncurses (libncursesw)", CALL_TEST_NCURSES}};
+    case Need::kClientCopy:
+      return {{"the MariaDB client (libmariadb.so.3)", CALL_TEST_MARIADB},
+              {"zlib (libz.so.1)", CALL_TEST_ZLIB},
+              {"libcrypto", CALL_TEST_LIBCRYPTO}};
+    case Need::kCobolCopy:
+      return {{"the COBOL run-time (libcob)", CALL_TEST_LIBCOB}, {"ncurses (libncursesw)", CALL_TEST_NCURSES}};
+  }
+  return {};
+}
+
+struct ProbeCase {
+  const char* id;
+  const char* what;
+  std::vector<std::string> steps;
+  std::string library_path;  // RTS_LIBRARY_PATH; unset when empty (the run-time's own folder)
+  int exit_code;
+  const char* output;
+  std::vector<Need> needs = {};
+  std::string folder = "";    // the current folder the probe starts in; unchanged when empty
+  std::string ld_first = "";  // a folder searched by the loader before the libraries' own
+  std::string libmysql = "";  // RTS_LIBMYSQL; unset when empty
+};
+
+const std::vector<ProbeCase>& probe_cases() {
+  static const std::string peer = CALL_PEER_LIBRARY;
+  static const char* const kNamesakes = "{lib}:{namesakes}";
+  static const std::vector<ProbeCase> cases = {
+      {"ProgramsNamedLikeCFunctions", "programs named like C functions, each in its own library on the path",
+       {"call", "ABS", "call", "TIME", "call", "LINK"}, kNamesakes, 0, "4242\n4243\n4244\n"},
+      {"SystemFoundNowhere", "SYSTEM found nowhere", {"call", "SYSTEM"}, "", 173,
+       "rts: called program not found: SYSTEM\n"},
+      {"ExitFoundNowhere", "EXIT found nowhere", {"call", "EXIT"}, "", 173, "rts: called program not found: EXIT\n"},
+      {"ReadFoundNowhere", "READ found nowhere", {"call", "READ"}, "", 173, "rts: called program not found: READ\n"},
+      {"RenameFoundNowhere", "RENAME found nowhere", {"call", "RENAME"}, "", 173,
+       "rts: called program not found: RENAME\n"},
+      {"AbsWithoutItsLibrary", "ABS with no library of its own", {"call", "ABS"}, "", 173,
+       "rts: called program not found: ABS\n"},
+      {"ServiceEntries", "the service entries of the linked deliverables",
+       {"locate", "CONECTADB", "locate", "MysqlQuery", "locate", "TABRELAY", "locate", "KITBAG",
+        "locate", "JustLeft", "locate", "MNULFIM"},
+       "", 0,
+       "{lib}/libtabrelay.so\n{lib}/libtabrelay.so\n{lib}/libtabrelay.so\n{lib}/libkitbag.so\n"
+       "{lib}/libkitbag.so\n{lib}/libmnulfim.so\n"},
+      {"ServiceEntriesWithAnotherPath",
+       "the linked deliverables' entries with a library path that names another folder only",
+       {"locate", "CONECTADB", "locate", "KITBAG", "locate", "JustLeft", "locate", "MNULFIM"},
+       "{namesakes}", 0,
+       "{lib}/libtabrelay.so\n{lib}/libkitbag.so\n{lib}/libkitbag.so\n{lib}/libmnulfim.so\n"},
+      {"RunTimeRoutines", "the run-time's own routines, in any case",
+       {"locate", "CBL_ALLOC_MEM", "locate", "cbl_free_mem", "locate", "FhRedir", "memory"}, "", 0,
+       "{lib}/librts.so\n{lib}/librts.so\n{lib}/librts.so\nalloc 0 free 0\n"},
+      {"RunTimeFoldersLibrary",
+       "where the probe's address of rts_locate lies; with no library path, a library named after "
+       "the call from librts.so's folder, and the Windows stand-in beside it",
+       {"address", "locate", "FOLIOBOX", "locate", "CBL_ALLOC_MEM", "locate", "KERNEL32", "locate",
+        "GetLastError"},
+       "", 0, "{address}\n{lib}/libfoliobox.so\n{lib}/librts.so\nlibrary\n{lib}/libwin32.so\n"},
+      {"ApplicationsNamewarp", "the application's NAMEWARP before the shipped libnamewarp.so on the path",
+       {"warp", "locate", "NAMEWARP"}, "", 0, "777 MAPPED\n{app}\n"},
+      {"AnotherLoadersLibraryFirst", "a library another loader brought in comes before one named after the call",
+       {"load", peer, "call", "LABS"}, kNamesakes, 0, "loaded\n-4245\n"},
+      {"WindowsEntries", "the Windows entries once a Windows library name was located",
+       {"locate", "GetLastError", "locate", "KERNEL32", "locate", "GetLastError"}, "", 0,
+       "unresolved\nlibrary\n{lib}/libwin32.so\n"},
+      {"CLoaderAndVdso", "C, math and C++ libraries, the loader and the vDSO never answer",
+       {"locate", "COS", "locate", "__cxa_throw", "locate", "_dl_debug_state", "locate",
+        "__vdso_clock_gettime", "locate", "__kernel_vsyscall"},
+       "", 0, "unresolved\nunresolved\nunresolved\nunresolved\nunresolved\n"},
+      {"DatabaseClient", "the database client and what it needs never answer",
+       {"load", "libmariadb.so.3", "locate", "mysql_init", "locate", "compress"}, "", 0,
+       "loaded\nunresolved\nunresolved\n"},
+      {"CobolRunTime", "the COBOL run-time never answers",
+       {"load", "libcob.so.4", "locate", "cob_init", "locate", "EXTFH"}, "", 0,
+       "loaded\nunresolved\nunresolved\n"},
+      // The probe is linked with zlib, libcrypto and ncurses: a system library answers no
+      // call, before or after the database client (which needs zlib) is loaded.
+      {"ZlibLibcryptoNcurses", "zlib's, libcrypto's and ncurses' functions never answer",
+       {"locate", "CRC32", "locate", "COMPRESS", "locate", "MD5", "locate", "BEEP"}, "", 0,
+       "unresolved\nunresolved\nunresolved\nunresolved\n", {Need::kZlib, Need::kLibcrypto, Need::kNcurses}},
+      {"ZlibCompressNotCalled", "zlib's COMPRESS is not called", {"call", "COMPRESS"}, "", 173,
+       "rts: called program not found: COMPRESS\n", {Need::kZlib}},
+      {"ZlibCrc32NotCalledAfterTheClient", "zlib's CRC32 is not called once the database client is loaded",
+       {"load", "libmariadb.so.3", "locate", "MD5", "locate", "BEEP", "call", "CRC32"}, "", 173,
+       "loaded\nunresolved\nunresolved\nrts: called program not found: CRC32\n",
+       {Need::kZlib, Need::kLibcrypto, Need::kNcurses}},
+      {"ApplicationsNamesakes", "the application's CRC32, COMPRESS, MD5 and BEEP, the client not loaded",
+       {"locate", "CRC32", "call", "CRC32", "call", "COMPRESS", "call", "MD5", "call", "BEEP"},
+       kNamesakes, 0, "{namesakes}/libcrc32.so\n4246\n4247\n4248\n4249\n"},
+      {"ApplicationsNamesakesClientLoaded",
+       "the application's CRC32, COMPRESS, MD5 and BEEP, the client loaded by another loader",
+       {"load", "libmariadb.so.3", "locate", "CRC32", "call", "CRC32", "call", "COMPRESS", "call",
+        "MD5", "call", "BEEP"},
+       kNamesakes, 0, "loaded\n{namesakes}/libcrc32.so\n4246\n4247\n4248\n4249\n"},
+      {"ApplicationsNamesakesClientLocated",
+       "the application's CRC32, COMPRESS, MD5 and BEEP, the client located as TABRELAY does",
+       {"locate", "libmysql", "call", "CRC32", "call", "COMPRESS", "call", "MD5", "call", "BEEP"},
+       kNamesakes, 0, "library\n4246\n4247\n4248\n4249\n"},
+      {"ApplicationsLibrariesNamedLikeTheCLibrarys",
+       "the application's libraries named like the C library's, linked or loaded",
+       {"locate", "UTIL-DATE", "call", "UTIL-DATE", "locate", "CRYPT-KEY", "call", "crypt_key",
+        "load", "{apps}/libm.so", "locate", "M-ROUND", "call", "M_ROUND"},
+       "", 0, "{apps}/libutil.so\n4250\n{apps}/libcrypt.so\n4251\nloaded\n{apps}/libm.so\n4252\n"},
+      // A client installed in a folder of its own (as in /opt) with the zlib, libssl and
+      // libcrypto it brings beside it, which the loader finds there for the probe as well.
+      {"ClientElsewhereLocated",
+       "a client elsewhere with its zlib and libcrypto, located as TABRELAY does: neither answers",
+       {"locate", "libmysql", "locate", "CRC32", "locate", "MD5", "locate", "COMPRESS", "call", "CRC32"},
+       "", 173, "library\nunresolved\nunresolved\nunresolved\nrts: called program not found: CRC32\n",
+       {Need::kClientCopy}, "", "{client}", "{client}/libmariadb.so.3"},
+      {"ClientElsewhereLocatedApplicationsNamesakes",
+       "a client elsewhere with its zlib and libcrypto, located as TABRELAY does: the application's "
+       "CRC32, MD5 and COMPRESS",
+       {"locate", "libmysql", "locate", "CRC32", "call", "CRC32", "call", "MD5", "call", "COMPRESS"},
+       kNamesakes, 0, "library\n{namesakes}/libcrc32.so\n4246\n4248\n4247\n", {Need::kClientCopy}, "",
+       "{client}", "{client}/libmariadb.so.3"},
+      {"ClientElsewhereLoadedAndUnloaded",
+       "a client elsewhere loaded by another loader: what it brings answers only while it is not loaded",
+       {"locate", "MD5", "load", "{client}/libmariadb.so.3", "locate", "CRC32", "locate", "COMPRESS",
+        "unload", "{client}/libmariadb.so.3", "locate", "COMPRESS"},
+       "", 0, "{client}/{libcrypto}\nloaded\nunresolved\nunresolved\nunloaded\n{client}/libz.so.1\n",
+       {Need::kClientCopy}, "", "{client}"},
+      {"CobolRunTimeElsewhere", "the COBOL run-time and its ncurses elsewhere never answer",
+       {"load", "{cob}/{libcob}", "locate", "BEEP", "locate", "cob_init"}, "", 0,
+       "loaded\nunresolved\nunresolved\n", {Need::kCobolCopy}, "", "{cob}"},
+      // zlib found through LD_LIBRARY_PATH=. from the system folder: the loader reports it as
+      // ./libz.so.1, which leads elsewhere once the current folder changes.
+      {"RelativeZlibFolderChangedFirst", "zlib by a relative path, the folder changed before the first call",
+       {"cd", "/", "locate", "COMPRESS", "cd", "{zlibdir}", "locate", "CRC32", "cd", "/", "call", "COMPRESS"},
+       "", 173, "0\nunresolved\n0\nunresolved\n0\nrts: called program not found: COMPRESS\n",
+       {Need::kZlib}, "{zlibdir}", "."},
+      {"RelativeZlibFolderChangedBetween", "zlib by a relative path, the folder changed between calls",
+       {"locate", "CRC32", "cd", "/", "locate", "COMPRESS", "call", "CRC32"}, "", 173,
+       "unresolved\n0\nunresolved\nrts: called program not found: CRC32\n", {Need::kZlib}, "{zlibdir}", "."},
+  };
+  return cases;
+}
+
+class CallByNameTable : public ::testing::TestWithParam<std::tuple<LibraryPlace, Probe, size_t>> {
  protected:
   struct Result {
     int exit_code;
@@ -188,21 +351,40 @@ class CallByNameTable : public ::testing::TestWithParam<LibraryPlace> {
   };
 
   void SetUp() override {
+    for (Need need : row().needs)
+      for (const SystemLibrary& library : libraries_for(need))
+        if (!*library.path) GTEST_SKIP() << library.name << " was not found when the build was configured";
     const std::string reason = libraries_.unavailable();
     if (!reason.empty()) GTEST_SKIP() << reason;
+    for (Need need : row().needs) {
+      const char* folder = need == Need::kClientCopy ? "client" : need == Need::kCobolCopy ? "cob" : nullptr;
+      if (!folder) continue;
+      copies_.make_folder(folder);
+      for (const SystemLibrary& library : libraries_for(need))
+        std::filesystem::copy_file(library.path, copies_ / (std::string(folder) + "/" + file_name(library.path)));
+    }
   }
 
-  // Runs the probe with `steps` and the libraries in place, with RTS_LIBRARY_PATH set to
-  // `library_path` (left unset when empty: the run-time then looks in its own folder).
-  Result run(const std::vector<std::string>& steps, const std::string& library_path) {
+  const ProbeCase& row() const { return probe_cases()[std::get<2>(GetParam())]; }
+
+  // Runs the probe with the row's steps and settings, the libraries in place.
+  Result run(const ProbeCase& c) {
     std::vector<std::string> args;
-    for (const std::string& step : steps) args.push_back(filled(step));
-    const std::string path = filled(library_path);
+    for (const std::string& step : c.steps) args.push_back(filled(step));
+    const std::string path = filled(c.library_path), ld_first = filled(c.ld_first),
+                      libmysql = filled(c.libmysql), folder = filled(c.folder);
+    const char* probe = std::get<1>(GetParam()) == Probe::kPie ? CALL_PROBE : CALL_PROBE_NOPIE;
     auto child = ChildProcess::start_function([&] {
       dup2(STDOUT_FILENO, STDERR_FILENO);
       if (!libraries_.enter()) _exit(126);
       if (!path.empty()) setenv("RTS_LIBRARY_PATH", path.c_str(), 1);
-      exec_program(CALL_PROBE, args);
+      if (!libmysql.empty()) setenv("RTS_LIBMYSQL", libmysql.c_str(), 1);
+      if (!ld_first.empty()) {
+        const char* ld = std::getenv("LD_LIBRARY_PATH");
+        setenv("LD_LIBRARY_PATH", (ld_first + (ld && *ld ? ":" + std::string(ld) : "")).c_str(), 1);
+      }
+      if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(125);
+      exec_program(probe, args);
       _exit(127);
     });
     const int code = child->finish(60000);
@@ -210,97 +392,38 @@ class CallByNameTable : public ::testing::TestWithParam<LibraryPlace> {
   }
 
   std::string filled(const std::string& text) const {
-    std::string out = replaced(text, "{lib}", real_path(libraries_.folder()));
+    const bool pie = std::get<1>(GetParam()) == Probe::kPie;
+    std::string out = replaced(text, "{address}", pie ? "{lib}/librts.so" : "program");
+    out = replaced(out, "{lib}", real_path(libraries_.folder()));
     out = replaced(out, "{app}", real_path(APP_NAMEWARP_LIBRARY));
     out = replaced(out, "{apps}", real_path(APP_FOLDER));
-    return replaced(out, "{namesakes}", real_path(NAMESAKE_LIBRARY_DIR));
+    out = replaced(out, "{namesakes}", real_path(NAMESAKE_LIBRARY_DIR));
+    out = replaced(out, "{client}", copies_ / "client");
+    out = replaced(out, "{cob}", copies_ / "cob");
+    out = replaced(out, "{zlibdir}", std::filesystem::path(real_path(CALL_TEST_ZLIB)).parent_path().string());
+    out = replaced(out, "{libcrypto}", file_name(CALL_TEST_LIBCRYPTO));
+    return replaced(out, "{libcob}", file_name(CALL_TEST_LIBCOB));
   }
 
-  const LibraryPlacement libraries_{GetParam()};
+  const LibraryPlacement libraries_{std::get<0>(GetParam())};
+  TempTree copies_;  // the rows' copies of a client or COBOL run-time, in folders of their own
 };
 
 TEST_P(CallByNameTable, FindsTheApplicationsAndThisSystemsEntriesAndNeverASystemFunction) {
-  const std::string peer = CALL_PEER_LIBRARY;
-  const char* const kNamesakes = "{lib}:{namesakes}";
-  const struct Case {
-    const char* what;
-    std::vector<std::string> steps;
-    std::string library_path;
-    int exit_code;
-    const char* output;
-  } cases[] = {
-      {"programs named like C functions, each in its own library on the path",
-       {"call", "ABS", "call", "TIME", "call", "LINK"}, kNamesakes, 0, "4242\n4243\n4244\n"},
-      {"SYSTEM found nowhere", {"call", "SYSTEM"}, "", 173, "rts: called program not found: SYSTEM\n"},
-      {"EXIT found nowhere", {"call", "EXIT"}, "", 173, "rts: called program not found: EXIT\n"},
-      {"READ found nowhere", {"call", "READ"}, "", 173, "rts: called program not found: READ\n"},
-      {"RENAME found nowhere", {"call", "RENAME"}, "", 173, "rts: called program not found: RENAME\n"},
-      {"ABS with no library of its own", {"call", "ABS"}, "", 173, "rts: called program not found: ABS\n"},
-      {"the service entries of the linked deliverables",
-       {"locate", "CONECTADB", "locate", "MysqlQuery", "locate", "TABRELAY", "locate", "KITBAG",
-        "locate", "JustLeft", "locate", "MNULFIM"},
-       "", 0,
-       "{lib}/libtabrelay.so\n{lib}/libtabrelay.so\n{lib}/libtabrelay.so\n{lib}/libkitbag.so\n"
-       "{lib}/libkitbag.so\n{lib}/libmnulfim.so\n"},
-      {"the linked deliverables' entries with a library path that names another folder only",
-       {"locate", "CONECTADB", "locate", "KITBAG", "locate", "JustLeft", "locate", "MNULFIM"},
-       "{namesakes}", 0,
-       "{lib}/libtabrelay.so\n{lib}/libkitbag.so\n{lib}/libkitbag.so\n{lib}/libmnulfim.so\n"},
-      {"the run-time's own routines, in any case",
-       {"locate", "CBL_ALLOC_MEM", "locate", "cbl_free_mem", "locate", "FhRedir", "memory"}, "", 0,
-       "{lib}/librts.so\n{lib}/librts.so\n{lib}/librts.so\nalloc 0 free 0\n"},
-      {"the application's NAMEWARP before the shipped libnamewarp.so on the path",
-       {"warp", "locate", "NAMEWARP"}, "", 0, "777 MAPPED\n{app}\n"},
-      {"a library another loader brought in comes before one named after the call",
-       {"load", peer, "call", "LABS"}, kNamesakes, 0, "loaded\n-4245\n"},
-      {"the Windows entries once a Windows library name was located",
-       {"locate", "GetLastError", "locate", "KERNEL32", "locate", "GetLastError"}, "", 0,
-       "unresolved\nlibrary\n{lib}/libwin32.so\n"},
-      {"C, math and C++ libraries, the loader and the vDSO never answer",
-       {"locate", "COS", "locate", "__cxa_throw", "locate", "_dl_debug_state", "locate",
-        "__vdso_clock_gettime", "locate", "__kernel_vsyscall"},
-       "", 0, "unresolved\nunresolved\nunresolved\nunresolved\nunresolved\n"},
-      {"the database client and what it needs never answer",
-       {"load", "libmariadb.so.3", "locate", "mysql_init", "locate", "compress"}, "", 0,
-       "loaded\nunresolved\nunresolved\n"},
-      {"the COBOL run-time never answers",
-       {"load", "libcob.so.4", "locate", "cob_init", "locate", "EXTFH"}, "", 0,
-       "loaded\nunresolved\nunresolved\n"},
-      // The program is linked with zlib, libcrypto and ncurses: a system library answers no
-      // call, before or after the database client (which needs zlib) is loaded.
-      {"zlib's, libcrypto's and ncurses' functions never answer",
-       {"locate", "CRC32", "locate", "COMPRESS", "locate", "MD5", "locate", "BEEP"}, "", 0,
-       "unresolved\nunresolved\nunresolved\nunresolved\n"},
-      {"zlib's COMPRESS is not called", {"call", "COMPRESS"}, "", 173,
-       "rts: called program not found: COMPRESS\n"},
-      {"zlib's CRC32 is not called once the database client is loaded",
-       {"load", "libmariadb.so.3", "locate", "MD5", "locate", "BEEP", "call", "CRC32"}, "", 173,
-       "loaded\nunresolved\nunresolved\nrts: called program not found: CRC32\n"},
-      {"the application's CRC32, COMPRESS, MD5 and BEEP, the client not loaded",
-       {"locate", "CRC32", "call", "CRC32", "call", "COMPRESS", "call", "MD5", "call", "BEEP"},
-       kNamesakes, 0, "{namesakes}/libcrc32.so\n4246\n4247\n4248\n4249\n"},
-      {"the application's CRC32, COMPRESS, MD5 and BEEP, the client loaded by another loader",
-       {"load", "libmariadb.so.3", "locate", "CRC32", "call", "CRC32", "call", "COMPRESS", "call",
-        "MD5", "call", "BEEP"},
-       kNamesakes, 0, "loaded\n{namesakes}/libcrc32.so\n4246\n4247\n4248\n4249\n"},
-      {"the application's CRC32, COMPRESS, MD5 and BEEP, the client located as TABRELAY does",
-       {"locate", "libmysql", "call", "CRC32", "call", "COMPRESS", "call", "MD5", "call", "BEEP"},
-       kNamesakes, 0, "library\n4246\n4247\n4248\n4249\n"},
-      {"the application's libraries named like the C library's, linked or loaded",
-       {"locate", "UTIL-DATE", "call", "UTIL-DATE", "locate", "CRYPT-KEY", "call", "crypt_key",
-        "load", "{apps}/libm.so", "locate", "M-ROUND", "call", "M_ROUND"},
-       "", 0, "{apps}/libutil.so\n4250\n{apps}/libcrypt.so\n4251\nloaded\n{apps}/libm.so\n4252\n"},
-  };
-  for (const Case& c : cases) {
-    const Result result = run(c.steps, c.library_path);
-    EXPECT_EQ(result.exit_code, c.exit_code) << c.what << "\n" << result.output;
-    EXPECT_EQ(result.output, filled(c.output)) << c.what;
-  }
+  const ProbeCase& c = row();
+  const Result result = run(c);
+  EXPECT_EQ(result.exit_code, c.exit_code) << c.what << "\n" << result.output;
+  EXPECT_EQ(result.output, filled(c.output)) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, CallByNameTable,
-                         ::testing::Values(LibraryPlace::kBuildFolder, LibraryPlace::kOwnFolder,
-                                           LibraryPlace::kSystemFolder),
-                         [](const ::testing::TestParamInfo<LibraryPlace>& info) {
-                           return ::testing::PrintToString(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Places, CallByNameTable,
+    ::testing::Combine(::testing::Values(LibraryPlace::kBuildFolder, LibraryPlace::kOwnFolder,
+                                         LibraryPlace::kSystemFolder),
+                       ::testing::Values(Probe::kPie, Probe::kWithoutPie),
+                       ::testing::Range(size_t{0}, probe_cases().size())),
+    [](const ::testing::TestParamInfo<std::tuple<LibraryPlace, Probe, size_t>>& info) {
+      return ::testing::PrintToString(std::get<0>(info.param)) + "_" +
+             ::testing::PrintToString(std::get<1>(info.param)) + "_" +
+             probe_cases()[std::get<2>(info.param)].id;
+    });

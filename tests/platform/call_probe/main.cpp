@@ -5,6 +5,10 @@
 //                 "library" for a library without an entry of its name, or "unresolved"
 //   call NAME     the entry's result (a name found nowhere ends the run with 173)
 //   load FILE     dlopen of FILE, as another loader (the COBOL run-time) would: "loaded"
+//   unload FILE   dlclose of what "load FILE" opened: "unloaded"
+//   cd FOLDER     CBL_CHANGE_DIR called by name with FOLDER: its result
+//   address       where the address of rts_locate, as this program takes it, lies: "program"
+//                 for a slot of the program's own (a program built without PIE), else as locate
 //   warp          NAMEWARP called by name with "@h@1": its result and the name it left
 //   memory        CBL_ALLOC_MEM and CBL_FREE_MEM called by name: both results
 #include <dlfcn.h>
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "bytes.h"
@@ -43,6 +48,21 @@ std::string memory() {
   return "alloc 0 free " + std::to_string(freed);
 }
 
+// The address of rts_locate as this program's own code takes it. Built without PIE, the program
+// takes it as a constant in its code, and the loader then makes the program's PLT slot the
+// function's address in every object of the process.
+std::string own_address() {
+  static void* volatile taken;
+  taken = reinterpret_cast<void*>(&rts_locate);
+  Dl_info in_program{}, at{};
+  if (dladdr(reinterpret_cast<void*>(&own_address), &in_program) && dladdr(taken, &at) &&
+      at.dli_fbase == in_program.dli_fbase)
+    return "program";
+  return where(taken);
+}
+
+std::map<std::string, void*> opened;  // what each "load" step opened
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,11 +73,15 @@ int main(int argc, char** argv) {
       line = warp();
     } else if (step == "memory") {
       line = memory();
+    } else if (step == "address") {
+      line = own_address();
     } else if (i + 1 < argc) {
       const char* name = argv[++i];
       if (step == "locate") line = where(rts_locate(name, std::strlen(name)));
       else if (step == "call") line = std::to_string(rts::call(name));
-      else if (step == "load") line = dlopen(name, RTLD_NOW | RTLD_LOCAL) ? "loaded" : dlerror();
+      else if (step == "load") line = (opened[name] = dlopen(name, RTLD_NOW | RTLD_LOCAL)) ? "loaded" : dlerror();
+      else if (step == "unload") line = opened[name] && dlclose(opened[name]) == 0 ? "unloaded" : "not unloaded";
+      else if (step == "cd") line = std::to_string(rts::call("CBL_CHANGE_DIR", name));
     }
     if (line.empty()) {
       std::fprintf(stderr, "call_probe: unknown step %s\n", step.c_str());
