@@ -53,8 +53,8 @@ void log_statement(char* command, const int32_t* length) {
   }
   static char copy[kCommandWidth];
   constexpr size_t kLogTextLimit = kCommandWidth - 3;  // GERALOG's line ends by position 63998
-  size_t sent = length ? (*length > 0 ? static_cast<size_t>(*length) : 0)
-                       : std::strlen(command);
+  // A length of 0, like none, makes the client library send the statement up to its NUL.
+  size_t sent = length && *length > 0 ? static_cast<size_t>(*length) : std::strlen(command);
   if (sent > kLogTextLimit) sent = kLogTextLimit;
   std::memcpy(copy, command, sent);
   copy[sent] = copy[sent + 1] = '\0';
@@ -85,7 +85,7 @@ int32_t check_error() {
 using namespace tabrelay;
 
 // 1. the statement: up to its first NUL, or `length` bytes when the third parameter is
-// given; 2. the result set, out (null for none); 3. length, optional, native.
+// given and not 0 (the client library takes 0 as "up to the NUL" too); 2. the result set, out (null for none); 3. length, optional, native.
 // A negative length is refused before anything reaches the server: 9/200 with its message,
 // which is logged, and a null result. Before any connection exists (or after the last one closed) nothing can be sent: the
 // answer is 9/201 with its message, and the result is left as passed. Without a statement

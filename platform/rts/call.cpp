@@ -239,8 +239,9 @@ std::vector<MappedFile> mapped_files() {
   std::vector<MappedFile> maps;
   FILE* in = std::fopen("/proc/self/maps", "re");
   if (!in) return maps;
-  char line[PATH_MAX + 128];
-  while (std::fgets(line, sizeof line, in)) {
+  char* line = nullptr;
+  size_t capacity = 0;
+  while (getline(&line, &capacity, in) > 0) {
     unsigned long start = 0, end = 0;
     int file_at = 0;
     if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %n", &start, &end, &file_at) < 2 || file_at == 0)
@@ -249,6 +250,7 @@ std::vector<MappedFile> mapped_files() {
     while (!file.empty() && (file.back() == '\n' || file.back() == ' ')) file.pop_back();
     if (!file.empty() && file[0] == '/') maps.push_back({start, end, file});
   }
+  std::free(line);
   std::fclose(in);
   return maps;
 }

@@ -218,6 +218,8 @@ TEST_F(MysqlQuery, FailingStatementInTheCallersMemoryIsLoggedFromACopy) {
        "SELEC 4 FROM consulta"},
       {"to its NUL at the page end", std::string("SELEC 5 FROM consulta\0", 22), -1, true,
        "SELEC 5 FROM consulta"},
+      {"length 0: to its NUL, at the page end", std::string("SELEC 6 FROM consulta\0", 22), 0, true,
+       "SELEC 6 FROM consulta"},
   };
   for (const Case& c : cases) {
     std::remove((folder.path() / "LogTosk.Log").c_str());
@@ -264,11 +266,14 @@ TEST_F(MysqlQuery, NegativeLengthIsRefusedAndNothingIsSent) {
     EXPECT_EQ(tabrelay_message(), "") << length;
     EXPECT_EQ(next.first_value(), "0") << length;
   }
-  // Length 0 still goes to the server (an empty statement, which it refuses).
-  Query empty("SELECT 1");
-  empty.run(0);
-  EXPECT_EQ(state().status, status::kSqlError);
-  EXPECT_NE(tabrelay_message(), "Comando SQL com tamanho negativo, n\xE3o enviado");
+  // Length 0 is not refused: the statement is sent up to its first NUL, as when the length is
+  // left out, and runs. The status word is set first, since the refusals above left 9/200.
+  set_status(status::kOk);
+  Query by_nul("SELECT 1");
+  by_nul.run(0);
+  EXPECT_EQ(state().status, status::kOk) << tabrelay_message();
+  EXPECT_EQ(tabrelay_message(), "");
+  EXPECT_EQ(by_nul.first_value(), "1");
 }
 
 TEST(MysqlQueryNoConnection, AnswersConnectionLostWithoutCallingTheClient) {
