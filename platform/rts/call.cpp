@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -330,8 +331,7 @@ bool holds_address(const dl_phdr_info* info, const void* address) {
 // searched still holds. Where each object lies is found once: it changes only when an object
 // is unloaded and another takes its place, so it is forgotten at every unload.
 struct LoadedObjects {
-  bool known = false;
-  unsigned long long adds = 0, subs = 0;
+  std::optional<std::pair<unsigned long long, unsigned long long>> counts;  // loaded, unloaded
   std::vector<ProcessObject> searched;
   std::map<std::pair<ElfW(Addr), const void*>, bool> in_system_folder;
 };
@@ -341,14 +341,14 @@ LoadedObjects& loaded_objects() {
   return objects;
 }
 
-// The loader's counts of objects loaded and unloaded so far.
-std::pair<unsigned long long, unsigned long long> load_counts() {
-  std::pair<unsigned long long, unsigned long long> counts{0, 0};
+// The loader's counts of objects loaded and unloaded so far; none where the C library keeps no
+// such counts.
+std::optional<std::pair<unsigned long long, unsigned long long>> load_counts() {
+  std::optional<std::pair<unsigned long long, unsigned long long>> counts;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t size, void* data) {
         if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs)
-          *static_cast<std::pair<unsigned long long, unsigned long long>*>(data) = {info->dlpi_adds,
-                                                                                  info->dlpi_subs};
+          *static_cast<decltype(counts)*>(data) = std::make_pair(info->dlpi_adds, info->dlpi_subs);
         return 1;  // the first object is enough
       },
       &counts);
@@ -440,16 +440,15 @@ std::vector<ProcessObject> find_searched_objects(LoadedObjects& known) {
   return searched;
 }
 
-// The searched objects, found again only when an object was loaded or unloaded since.
+// The searched objects, found again only when an object was loaded or unloaded since (on
+// every search where the loader keeps no counts).
 const std::vector<ProcessObject>& searched_objects() {
   LoadedObjects& known = loaded_objects();
-  const auto [adds, subs] = load_counts();
-  if (!known.known || adds != known.adds || subs != known.subs) {
-    if (!known.known || subs != known.subs) known.in_system_folder.clear();
+  const auto counts = load_counts();
+  if (!known.counts || !counts || *counts != *known.counts) {
+    if (!known.counts || !counts || counts->second != known.counts->second) known.in_system_folder.clear();
     known.searched = find_searched_objects(known);
-    known.known = true;
-    known.adds = adds;
-    known.subs = subs;
+    known.counts = counts;
   }
   return known.searched;
 }
