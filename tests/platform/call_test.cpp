@@ -209,6 +209,7 @@ std::vector<SystemLibrary> libraries_for(Need need) {
     case Need::kClientCopy:
       return {{"the MariaDB client (libmariadb.so.3)", CALL_TEST_MARIADB},
               {"zlib (libz.so.1)", CALL_TEST_ZLIB},
+              {"libssl", CALL_TEST_LIBSSL},
               {"libcrypto", CALL_TEST_LIBCRYPTO}};
     case Need::kCobolCopy:
       return {{"the COBOL run-time (libcob)", CALL_TEST_LIBCOB}, {"ncurses (libncursesw)", CALL_TEST_NCURSES}};

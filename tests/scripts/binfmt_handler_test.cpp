@@ -12,7 +12,8 @@
 
 namespace {
 
-// A handler for i386 ELF programs (executables and shared objects) and one for 32-bit ARM ones.
+// A handler for i386 ELF programs (executables and shared objects), one for 32-bit ARM ones and
+// one for files with an extension.
 const std::string kI386Handler =
     R"(echo ':i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:)"
     R"(\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:)"
@@ -22,6 +23,9 @@ const std::string kArmHandler =
     R"(\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:)"
     R"(/usr/bin/qemu-arm:' > register)";
 const std::string kExtensionHandler = "echo ':text:E::txt::/bin/cat:' > register";
+// A handler without a mask (every byte of its magic compared), as registered for interpreted
+// byte code.
+const std::string kUnmaskedHandler = R"(echo ':bytecode:M::\xa7\x0d\x0d\x0a::/usr/bin/true:' > register)";
 
 struct Result {
   int exit_code;
@@ -69,6 +73,7 @@ TEST(BinfmtHandler, NamesTheInterpreterTheKernelHandsTheProgramTo) {
       {"an enabled i386 handler takes an i386 program", kI386Handler, i386, "/usr/bin/qemu-i386"},
       {"beside handlers for ARM and for an extension", kArmHandler + "\n" + kExtensionHandler + "\n" + kI386Handler,
        i386, "/usr/bin/qemu-i386"},
+      {"after a handler without a mask", kUnmaskedHandler + "\n" + kI386Handler, i386, "/usr/bin/qemu-i386"},
       {"only handlers for ARM and for an extension", kArmHandler + "\n" + kExtensionHandler, i386, ""},
       {"the i386 handler disabled", kI386Handler + "\necho 0 > i386", i386, ""},
       {"binfmt_misc disabled as a whole", kI386Handler + "\necho 0 > status", i386, ""},
