@@ -7,7 +7,8 @@
 // libraries (searched_objects tells them): an application program called ABS, TIME or CRC32
 // is never the C library's or zlib's function of that name. A name that matches nothing
 // loaded makes the module load a library named after it and take the entry of that name from
-// it. Resolved names are cached.
+// it; a library that has no entry of the name is only loaded, and calling it runs nothing.
+// Resolved names are cached until an object is unloaded.
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -41,18 +42,30 @@ struct LoadedObject {
   std::string base_name;  // the normalized name it was loaded for; empty for the program
 };
 
-// What one place in a caller's code last resolved: the name's bytes as written there and the
-// entry they gave. A call from the same place with the same bytes skips the lookup.
-struct CallSite {
-  std::string raw;
-  void* entry;
+// What a name resolves to: an entry to run, or a library loaded for the name that has no entry
+// of that name (locating gives its handle; calling it loads it and runs nothing).
+struct Resolution {
+  void* address;
+  bool library;
 };
 
+// What one place in a caller's code last resolved: the name's bytes as written there and what
+// they gave. A call from the same place with the same bytes skips the lookup.
+struct CallSite {
+  std::string raw;
+  Resolution resolution;
+};
+
+// The two caches of what names resolved to hold addresses in objects that anyone may unload
+// (an application's dlclose, a COBOL run-time cancelling a module), after which another object
+// may take the same addresses: both are emptied whenever the loader's count of unloaded
+// objects has changed since they were filled.
 struct CallState {
   std::vector<LoadedObject> objects;             // search order: program first
-  std::map<std::string, void*> cache;            // normalized name -> entry or library
+  std::map<std::string, Resolution> cache;       // normalized name -> what it resolved to
   std::unordered_map<const char*, CallSite> sites;  // name address -> last resolution
   std::map<std::string, std::string> overrides;  // normalized name -> library file (tests)
+  std::optional<unsigned long long> unloads;     // the unload count the caches were filled at
 };
 
 CallState& state() {
@@ -178,6 +191,15 @@ struct ProcessObject {
   std::vector<std::string> needed;    // the names of the libraries it needs
 };
 
+// Whether a SONAME is the MySQL client's of some release: libmysqlclient.so.N for any number N.
+bool is_mysql_client_soname(const std::string& name) {
+  static const std::string kPrefix = "libmysqlclient.so.";
+  if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0) return false;
+  for (size_t i = kPrefix.size(); i < name.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
 // The SONAMEs of the libraries that never answer a call wherever they are installed (a COBOL
 // run-time or a database client built into /usr/local or /opt): the C library's family, the
 // C++ and compiler support libraries, the sanitizer run-times, the MariaDB and MySQL clients
@@ -191,9 +213,9 @@ bool is_system_soname(const std::string& name) {
       "libnsl.so.1",      "libnsl.so.2",      "libcrypt.so.1",    "libcrypt.so.2",
       "libstdc++.so.6",   "libgcc_s.so.1",    "libatomic.so.1",   "libasan.so.5",
       "libasan.so.6",     "libasan.so.8",     "libubsan.so.1",    "liblsan.so.0",
-      "libtsan.so.0",     "libtsan.so.2",     "libmariadb.so.3",  "libmysqlclient.so.18",
-      "libmysqlclient.so.20", "libmysqlclient.so.21", "libcob.so.4", "libcob.so.5"};
-  return kSystemSonames.count(name) != 0;
+      "libtsan.so.0",     "libtsan.so.2",     "libmariadb.so.3",  "libcob.so.4",
+      "libcob.so.5"};
+  return kSystemSonames.count(name) != 0 || is_mysql_client_soname(name);
 }
 
 // The COBOL run-time's SONAME: a library that needs it was made for a COBOL run-time.
@@ -256,12 +278,20 @@ std::vector<MappedFile> mapped_files() {
   return maps;
 }
 
+// The file that maps the object's first loaded segment, as the process's map of its memory
+// names it; empty when the map does not show one.
+std::string mapped_file(const ProcessObject& object, const std::vector<MappedFile>& maps) {
+  for (const MappedFile& m : maps)
+    if (object.first_segment >= m.start && object.first_segment < m.end) return m.file;
+  return "";
+}
+
 // Whether the file mapped for the object lies in a system library folder. Without a map of
 // the process's memory, an absolute path the loader reports is taken, its links resolved; a
 // relative one leads nowhere certain, and the object counts as the application's.
 bool lies_in_system_folder(const ProcessObject& object, const std::vector<MappedFile>& maps) {
-  for (const MappedFile& m : maps)
-    if (object.first_segment >= m.start && object.first_segment < m.end) return in_system_folder(m.file);
+  const std::string file = mapped_file(object, maps);
+  if (!file.empty()) return in_system_folder(file);
   char real[PATH_MAX];
   return maps.empty() && !object.path.empty() && object.path[0] == '/' &&
          realpath(object.path.c_str(), real) && in_system_folder(real);
@@ -330,10 +360,13 @@ bool holds_address(const dl_phdr_info* info, const void* address) {
 // unloads; while both counts stay the same, the same objects are loaded and the list of those
 // searched still holds. Where each object lies is found once: it changes only when an object
 // is unloaded and another takes its place, so it is forgotten at every unload.
+// The objects this module loaded for "libmysql" (the database client, whatever its SONAME) are
+// known by their load address and dynamic section; this module never unloads them.
 struct LoadedObjects {
   std::optional<std::pair<unsigned long long, unsigned long long>> counts;  // loaded, unloaded
   std::vector<ProcessObject> searched;
   std::map<std::pair<ElfW(Addr), const void*>, bool> in_system_folder;
+  std::set<std::pair<ElfW(Addr), const ElfW(Dyn)*>> clients;
 };
 
 LoadedObjects& loaded_objects() {
@@ -362,7 +395,8 @@ std::optional<std::pair<unsigned long long, unsigned long long>> load_counts() {
 //   needs it or the COBOL run-time (directly or through such an object), since it was made
 //   for a COBOL run-time: this system's libraries, the application's programs and modules;
 // - never searched: the loader, the vDSO, the libraries named in is_system_soname, the
-//   Windows stand-in, and every object that lies in a system library folder;
+//   Windows stand-in, the database client loaded for "libmysql" whatever its SONAME (unless it
+//   was made for a COBOL run-time), and every object that lies in a system library folder;
 // - never searched either: every object that a never-searched object needs, directly or
 //   through others (what a database client or the COBOL run-time brings, wherever installed);
 // - any other object is the application's, wherever it lies, whatever its name.
@@ -404,11 +438,16 @@ std::vector<ProcessObject> find_searched_objects(LoadedObjects& known) {
       }
     }
   }
-  // The others that lie in a system library folder, each object's place found once.
+  // The database client, then the others that lie in a system library folder, each object's
+  // place found once.
   std::vector<MappedFile> maps;
   bool maps_read = false;
   for (Listed& l : objects) {
     if (l.kind != Listed::kUndecided) continue;
+    if (known.clients.count({l.object.base, l.object.dynamic})) {
+      l.kind = Listed::kNever;
+      continue;
+    }
     const auto key = std::make_pair(l.object.base, l.object.headers);
     auto place = known.in_system_folder.find(key);
     if (place == known.in_system_folder.end()) {
@@ -461,15 +500,28 @@ void* find_symbol_anywhere(const std::string& normalized) {
   return nullptr;
 }
 
-// The folder of the file this run-time's library was loaded from.
-std::string own_folder() {
-  Dl_info info{};
-  if (dladdr(&kOwnMarker, &info) && info.dli_fname) {
-    std::string path = info.dli_fname;
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos) return path.substr(0, slash);
-  }
-  return ".";
+// The folder of the file this run-time's library was mapped from, as the process's map of its
+// memory names it: whole, with its links resolved. The path the loader reports may be relative
+// (the library found through LD_LIBRARY_PATH=.) and so lead elsewhere once the current folder
+// changes. Without a map, that path, resolved now. Found once: the library does not move while
+// it is loaded, and this value goes with it.
+const std::string& own_folder() {
+  static const std::string folder = [] {
+    ProcessObject own{};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+          if (!holds_address(info, &kOwnMarker)) return 0;
+          *static_cast<ProcessObject*>(data) = describe(info);
+          return 1;
+        },
+        &own);
+    std::string file = mapped_file(own, mapped_files());
+    char real[PATH_MAX];
+    if (file.empty()) file = !own.path.empty() && realpath(own.path.c_str(), real) ? real : own.path;
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+  }();
+  return folder;
 }
 
 std::vector<std::string> search_folders() {
@@ -530,46 +582,71 @@ void* load_library(const std::string& base) {
       if (handle) break;
     }
   }
-  if (handle) s.objects.push_back({handle, base});
+  if (handle) {
+    s.objects.push_back({handle, base});
+    link_map* map = nullptr;
+    if (base == "LIBMYSQL" && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map) {
+      // The client may have been loaded by someone else before, which the loader's counts do
+      // not show: the searched objects are found again.
+      LoadedObjects& known = loaded_objects();
+      known.clients.insert({map->l_addr, map->l_ld});
+      known.counts.reset();
+    }
+  }
   return handle;
 }
 
-void* resolve(const std::string& name) {
+std::optional<Resolution> resolve(const std::string& name) {
   CallState& s = state();
   auto cached = s.cache.find(name);
   if (cached != s.cache.end()) return cached->second;
   std::string base = library_base(name);
-  void* found = nullptr;
+  std::optional<Resolution> found;
   if (!has_alias(base)) {
+    void* entry = nullptr;
     for (const LoadedObject& o : s.objects)
-      if ((found = find_symbol(o.handle, name))) break;
+      if ((entry = find_symbol(o.handle, name))) break;
     // Then the objects that someone else loaded: a library that the COBOL run-time or the
     // program's link brought in must find its own entries by name as well, and an
     // application's own program comes before a library of the same name on the path.
-    if (!found) found = find_symbol_anywhere(name);
+    if (!entry) entry = find_symbol_anywhere(name);
+    if (entry) found = Resolution{entry, false};
   }
   if (!found) {
     if (void* library = load_library(base)) {
-      found = find_symbol(library, base);
-      if (!found) found = library;  // a library without an entry of its own name
+      void* entry = find_symbol(library, base);
+      found = entry ? Resolution{entry, false} : Resolution{library, true};
     }
   }
-  if (found) s.cache[name] = found;
+  if (found) s.cache[name] = *found;
   return found;
 }
 
-// The entry a call names, through the cache of the calling place (the name's address).
-void* resolve_call(const char* name, size_t length) {
-  if (!name) return nullptr;
+// Empties both caches of resolutions when an object was unloaded since they were filled, so
+// that no name resolves to an address of an object that is gone, or of another that took its
+// place. Where the loader keeps no counts, nothing is kept from one call to the next.
+void forget_resolutions_after_unload(CallState& s) {
+  const auto counts = load_counts();
+  if (counts && s.unloads == counts->second) return;
+  s.cache.clear();
+  s.sites.clear();
+  if (counts) s.unloads = counts->second;
+  else s.unloads.reset();
+}
+
+// What a call names, through the cache of the calling place (the name's address).
+std::optional<Resolution> resolve_call(const char* name, size_t length) {
+  if (!name) return std::nullopt;
   CallState& s = state();
+  forget_resolutions_after_unload(s);
   const size_t n = raw_length(name, length);
   auto site = s.sites.find(name);
   if (site != s.sites.end() && site->second.raw.size() == n &&
       std::memcmp(site->second.raw.data(), name, n) == 0)
-    return site->second.entry;
-  void* entry = n == 0 ? nullptr : resolve(normalize(name, n));
-  if (entry) s.sites[name] = CallSite{std::string(name, n), entry};
-  return entry;
+    return site->second.resolution;
+  std::optional<Resolution> found = n == 0 ? std::nullopt : resolve(normalize(name, n));
+  if (found) s.sites[name] = CallSite{std::string(name, n), *found};
+  return found;
 }
 
 }  // namespace
@@ -578,18 +655,22 @@ void* rts_unresolved(void) { return reinterpret_cast<void*>(&unresolved_entry); 
 
 void* rts_locate(const char* name, size_t length) {
   if (!name) return rts_unresolved();
-  void* found = resolve(normalize(name, length));
-  return found ? found : rts_unresolved();
+  forget_resolutions_after_unload(state());
+  const std::optional<Resolution> found = resolve(normalize(name, length));
+  return found ? found->address : rts_unresolved();
 }
 
 int32_t rts_call(const char* name, size_t length, size_t argc, const uintptr_t* argv) {
-  void* entry = resolve_call(name, length);
-  if (!entry) {
+  const std::optional<Resolution> found = resolve_call(name, length);
+  if (!found) {
     std::string normalized = name ? normalize(name, length) : std::string();
     std::fprintf(stderr, "rts: called program not found: %s\n", normalized.c_str());
     std::fflush(nullptr);
     std::exit(173);
   }
+  // A library without an entry of the name called: loading it was the whole call, and its
+  // entries are found from now on.
+  if (found->library) return 0;
   constexpr size_t kSlots = 32;
   uintptr_t a[kSlots] = {};
   for (size_t i = 0; i < argc && i < kSlots; ++i) a[i] = argv[i];
@@ -601,7 +682,7 @@ int32_t rts_call(const char* name, size_t length, size_t argc, const uintptr_t* 
                            uintptr_t, uintptr_t);
   // Every entry follows the C calling convention, in which the caller removes the
   // arguments: an entry reads the slots it declares and ignores the rest.
-  auto call = reinterpret_cast<Wide>(entry);
+  auto call = reinterpret_cast<Wide>(found->address);
   return call(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
               a[13], a[14], a[15], a[16], a[17], a[18], a[19], a[20], a[21], a[22], a[23],
               a[24], a[25], a[26], a[27], a[28], a[29], a[30], a[31]);

@@ -174,7 +174,8 @@ TEST_F(CallByNameOtherLoader, TheyComeBeforeALibraryNamedAfterTheCall) {
 // library, "{apps}" for the application's folder of libraries named like the C library's,
 // "{namesakes}" for the folder of the application's programs named like system functions,
 // "{client}" for a folder of its own holding a copy of the MariaDB client with zlib, libssl and
-// libcrypto, "{cob}" for one holding a copy of the COBOL run-time with ncurses, "{zlibdir}" for
+// libcrypto (or libraries that stand for other clients, with zlib and libcrypto), "{unloaded}"
+// for the folder of the application's liba.so and libb.so, "{cob}" for one holding a copy of the COBOL run-time with ncurses, "{zlibdir}" for
 // the system folder that holds zlib, "{libcrypto}" and "{libcob}" for those libraries' file
 // names, and "{address}" for where the probe's own address of rts_locate lies.
 std::string real_path(const std::string& path) {
@@ -194,7 +195,7 @@ enum class Probe { kPie, kWithoutPie };
 void PrintTo(Probe probe, std::ostream* os) { *os << (probe == Probe::kPie ? "Pie" : "WithoutPie"); }
 
 // What a row needs of the system beyond the build, found when the build was configured.
-enum class Need { kZlib, kLibcrypto, kNcurses, kClientCopy, kCobolCopy };
+enum class Need { kZlib, kLibcrypto, kNcurses, kClientCopy, kClientStandIns, kCobolCopy };
 
 struct SystemLibrary {
   const char* name;  // what the row needs it as
@@ -211,6 +212,11 @@ std::vector<SystemLibrary> libraries_for(Need need) {
               {"zlib (libz.so.1)", CALL_TEST_ZLIB},
               {"libssl", CALL_TEST_LIBSSL},
               {"libcrypto", CALL_TEST_LIBCRYPTO}};
+    case Need::kClientStandIns:
+      return {{"zlib (libz.so.1)", CALL_TEST_ZLIB},
+              {"libcrypto", CALL_TEST_LIBCRYPTO},
+              {"a client named libmysqlclient.so.24", CLIENT_STAND_IN_DIR "/libmysqlclient.so.24"},
+              {"a client named libsqlbridge.so.2", CLIENT_STAND_IN_DIR "/libsqlbridge.so.2"}};
     case Need::kCobolCopy:
       return {{"the COBOL run-time (libcob)", CALL_TEST_LIBCOB}, {"ncurses (libncursesw)", CALL_TEST_NCURSES}};
   }
@@ -340,6 +346,45 @@ const std::vector<ProbeCase>& probe_cases() {
       {"RelativeZlibFolderChangedBetween", "zlib by a relative path, the folder changed between calls",
        {"locate", "CRC32", "cd", "/", "locate", "COMPRESS", "call", "CRC32"}, "", 173,
        "unresolved\n0\nunresolved\nrts: called program not found: CRC32\n", {Need::kZlib}, "{zlibdir}", "."},
+      {"ALibraryCalledByItsName", "a library called by its name is loaded and nothing runs; then its entries",
+       {"call", "KERNEL32", "locate", "GetLastError", "call", "GetLastError"}, "", 0, "0\n{lib}/libwin32.so\n0\n"},
+      // liba.so and libb.so are laid out alike: libb.so loaded where liba.so lay has its BAR
+      // (99) where liba.so's FOO was.
+      {"UnloadedLibrarysEntry", "an entry whose library was unloaded is not called",
+       {"load", "{unloaded}/liba.so", "call", "FOO", "unload", "{unloaded}/liba.so", "call", "FOO"}, "", 173,
+       "loaded\n1\nunloaded\nrts: called program not found: FOO\n"},
+      {"UnloadedLibraryThenAnother", "after an unload, the entry of the library loaded since",
+       {"load", "{unloaded}/liba.so", "call", "FOO", "unload", "{unloaded}/liba.so", "load", "{unloaded}/libb.so",
+        "call", "FOO"},
+       "", 0, "loaded\n1\nunloaded\nloaded\n2\n"},
+      {"UnloadedLibraryThenAnotherLocated", "after an unload, the entry of the library loaded since, located",
+       {"load", "{unloaded}/liba.so", "locate", "FOO", "unload", "{unloaded}/liba.so", "load",
+        "{unloaded}/libb.so", "locate", "FOO"},
+       "", 0, "loaded\n{unloaded}/liba.so\nunloaded\nloaded\n{unloaded}/libb.so\n"},
+      // librts.so found through LD_LIBRARY_PATH=. in its own folder: the loader reports it as
+      // ./librts.so, which leads elsewhere once the current folder changes.
+      {"RelativeRunTimeFolderChanged",
+       "librts.so by a relative path, the folder changed: libraries named after the call and the "
+       "Windows stand-in from librts.so's folder",
+       {"cd", "/", "locate", "MNULFIM", "locate", "FOLIOBOX", "call", "KERNEL32", "locate", "GetLastError"}, "", 0,
+       "0\n{lib}/libmnulfim.so\n{lib}/libfoliobox.so\n0\n{lib}/libwin32.so\n", {}, "{lib}", "."},
+      // Clients of other names with the zlib and libcrypto they bring beside them, which the
+      // loader finds there for the probe as well.
+      {"ClientOfALaterMysqlReleaseLocated",
+       "a client named libmysqlclient.so.24, located as TABRELAY does: neither it nor what it brings answers",
+       {"locate", "libmysql", "locate", "CRC32", "locate", "MD5", "locate", "COMPRESS", "call", "CRC32"},
+       "", 173, "library\nunresolved\nunresolved\nunresolved\nrts: called program not found: CRC32\n",
+       {Need::kClientStandIns}, "", "{client}", "{client}/libmysqlclient.so.24"},
+      {"ClientOfALaterMysqlReleaseLoaded",
+       "a client named libmysqlclient.so.24, loaded by another loader: what it brings never answers",
+       {"load", "{client}/libmysqlclient.so.24", "locate", "CRC32", "locate", "MD5", "locate", "COMPRESS"}, "", 0,
+       "loaded\nunresolved\nunresolved\nunresolved\n", {Need::kClientStandIns}, "", "{client}"},
+      {"ClientOfAnUnknownNameLocated",
+       "a client whose SONAME names no known client, located as TABRELAY does: neither it nor what it brings "
+       "answers",
+       {"locate", "libmysql", "locate", "CRC32", "locate", "MD5", "locate", "COMPRESS", "call", "CRC32"},
+       "", 173, "library\nunresolved\nunresolved\nunresolved\nrts: called program not found: CRC32\n",
+       {Need::kClientStandIns}, "", "{client}", "{client}/libsqlbridge.so.2"},
   };
   return cases;
 }
@@ -358,7 +403,9 @@ class CallByNameTable : public ::testing::TestWithParam<std::tuple<LibraryPlace,
     const std::string reason = libraries_.unavailable();
     if (!reason.empty()) GTEST_SKIP() << reason;
     for (Need need : row().needs) {
-      const char* folder = need == Need::kClientCopy ? "client" : need == Need::kCobolCopy ? "cob" : nullptr;
+      const char* folder = need == Need::kClientCopy || need == Need::kClientStandIns ? "client"
+                           : need == Need::kCobolCopy                                  ? "cob"
+                                                                                       : nullptr;
       if (!folder) continue;
       copies_.make_folder(folder);
       for (const SystemLibrary& library : libraries_for(need))
@@ -401,6 +448,7 @@ class CallByNameTable : public ::testing::TestWithParam<std::tuple<LibraryPlace,
     out = replaced(out, "{namesakes}", real_path(NAMESAKE_LIBRARY_DIR));
     out = replaced(out, "{client}", copies_ / "client");
     out = replaced(out, "{cob}", copies_ / "cob");
+    out = replaced(out, "{unloaded}", real_path(UNLOADED_DIR));
     out = replaced(out, "{zlibdir}", std::filesystem::path(real_path(CALL_TEST_ZLIB)).parent_path().string());
     out = replaced(out, "{libcrypto}", file_name(CALL_TEST_LIBCRYPTO));
     return replaced(out, "{libcob}", file_name(CALL_TEST_LIBCOB));

@@ -3,7 +3,8 @@
 // application is. Its arguments are steps, carried out in order, one output line each:
 //   locate NAME   the file (its real path) of the object whose entry NAME resolves to,
 //                 "library" for a library without an entry of its name, or "unresolved"
-//   call NAME     the entry's result (a name found nowhere ends the run with 173)
+//   call NAME     the entry's result (a name found nowhere ends the run with 173); every call
+//                 of one name comes from one place, as a program's CALL in a loop does
 //   load FILE     dlopen of FILE, as another loader (the COBOL run-time) would: "loaded"
 //   unload FILE   dlclose of what "load FILE" opened: "unloaded"
 //   cd FOLDER     CBL_CHANGE_DIR called by name with FOLDER: its result
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -24,11 +26,28 @@
 
 namespace {
 
+// The file that the process mapped at `address`, as its map of its memory names it (whole,
+// whatever the current folder is); empty when none.
+std::string mapped_file(const void* address) {
+  const auto at = reinterpret_cast<unsigned long>(address);
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    unsigned long start = 0, end = 0;
+    int file_at = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx %*s %*s %*s %*s %n", &start, &end, &file_at) >= 2 && file_at != 0 &&
+        at >= start && at < end)
+      return line.substr(file_at);
+  }
+  return "";
+}
+
 std::string where(void* entry) {
   if (entry == rts_unresolved()) return "unresolved";
   Dl_info info{};
   if (!dladdr(entry, &info) || !info.dli_fname) return "library";  // a library's handle
-  return std::filesystem::weakly_canonical(info.dli_fname).string();
+  const std::string mapped = mapped_file(entry);
+  return mapped.empty() ? std::filesystem::weakly_canonical(info.dli_fname).string() : mapped;
 }
 
 std::string warp() {
@@ -63,6 +82,12 @@ std::string own_address() {
 
 std::map<std::string, void*> opened;  // what each "load" step opened
 
+// The one place from which a name is called: the same bytes at the same address each time.
+const char* call_place(const std::string& name) {
+  static std::map<std::string, std::string> places;  // a map's values keep their addresses
+  return places.emplace(name, name).first->second.c_str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +103,7 @@ int main(int argc, char** argv) {
     } else if (i + 1 < argc) {
       const char* name = argv[++i];
       if (step == "locate") line = where(rts_locate(name, std::strlen(name)));
-      else if (step == "call") line = std::to_string(rts::call(name));
+      else if (step == "call") line = std::to_string(rts::call(call_place(name)));
       else if (step == "load") line = (opened[name] = dlopen(name, RTLD_NOW | RTLD_LOCAL)) ? "loaded" : dlerror();
       else if (step == "unload") line = opened[name] && dlclose(opened[name]) == 0 ? "unloaded" : "not unloaded";
       else if (step == "cd") line = std::to_string(rts::call("CBL_CHANGE_DIR", name));
