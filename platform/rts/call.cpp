@@ -43,10 +43,13 @@ struct LoadedObject {
 };
 
 // What a name resolves to: an entry to run, or a library loaded for the name that has no entry
-// of that name (locating gives its handle; calling it loads it and runs nothing).
+// of that name (locating gives its handle; calling it loads it and runs nothing). `held` when
+// the address lies in the program or in a library this module loaded and holds open, which no
+// one else can unload.
 struct Resolution {
   void* address;
   bool library;
+  bool held;
 };
 
 // What one place in a caller's code last resolved: the name's bytes as written there and what
@@ -58,8 +61,8 @@ struct CallSite {
 
 // The two caches of what names resolved to hold addresses in objects that anyone may unload
 // (an application's dlclose, a COBOL run-time cancelling a module), after which another object
-// may take the same addresses: both are emptied whenever the loader's count of unloaded
-// objects has changed since they were filled.
+// may take the same addresses: before a resolution that is not held is used, both are emptied
+// if the loader's count of unloaded objects has changed since they were filled.
 struct CallState {
   std::vector<LoadedObject> objects;             // search order: program first
   std::map<std::string, Resolution> cache;       // normalized name -> what it resolved to
@@ -596,53 +599,64 @@ void* load_library(const std::string& base) {
   return handle;
 }
 
+// Empties both caches of resolutions when an object was unloaded since they were filled, so
+// that no name resolves to an address of an object that is gone, or of another that took its
+// place; true when it emptied them. Where the loader keeps no counts, nothing is kept from one
+// call to the next.
+bool forget_resolutions_after_unload(CallState& s) {
+  const auto counts = load_counts();
+  if (counts && s.unloads == counts->second) return false;
+  s.cache.clear();
+  s.sites.clear();
+  if (counts) s.unloads = counts->second;
+  else s.unloads.reset();
+  return true;
+}
+
+// Whether a cached resolution may be used: a held one always (and the caches stay as they are);
+// any other only while no object was unloaded since the caches were filled (else they are
+// emptied).
+bool still_valid(CallState& s, const Resolution& resolution) {
+  return resolution.held || !forget_resolutions_after_unload(s);
+}
+
 std::optional<Resolution> resolve(const std::string& name) {
   CallState& s = state();
   auto cached = s.cache.find(name);
-  if (cached != s.cache.end()) return cached->second;
+  if (cached != s.cache.end() && still_valid(s, cached->second)) return cached->second;
+  forget_resolutions_after_unload(s);
   std::string base = library_base(name);
   std::optional<Resolution> found;
   if (!has_alias(base)) {
-    void* entry = nullptr;
     for (const LoadedObject& o : s.objects)
-      if ((entry = find_symbol(o.handle, name))) break;
+      if (void* entry = find_symbol(o.handle, name)) {
+        found = Resolution{entry, false, true};
+        break;
+      }
     // Then the objects that someone else loaded: a library that the COBOL run-time or the
     // program's link brought in must find its own entries by name as well, and an
     // application's own program comes before a library of the same name on the path.
-    if (!entry) entry = find_symbol_anywhere(name);
-    if (entry) found = Resolution{entry, false};
+    if (!found)
+      if (void* entry = find_symbol_anywhere(name)) found = Resolution{entry, false, false};
   }
   if (!found) {
     if (void* library = load_library(base)) {
       void* entry = find_symbol(library, base);
-      found = entry ? Resolution{entry, false} : Resolution{library, true};
+      found = entry ? Resolution{entry, false, true} : Resolution{library, true, true};
     }
   }
   if (found) s.cache[name] = *found;
   return found;
 }
 
-// Empties both caches of resolutions when an object was unloaded since they were filled, so
-// that no name resolves to an address of an object that is gone, or of another that took its
-// place. Where the loader keeps no counts, nothing is kept from one call to the next.
-void forget_resolutions_after_unload(CallState& s) {
-  const auto counts = load_counts();
-  if (counts && s.unloads == counts->second) return;
-  s.cache.clear();
-  s.sites.clear();
-  if (counts) s.unloads = counts->second;
-  else s.unloads.reset();
-}
-
 // What a call names, through the cache of the calling place (the name's address).
 std::optional<Resolution> resolve_call(const char* name, size_t length) {
   if (!name) return std::nullopt;
   CallState& s = state();
-  forget_resolutions_after_unload(s);
   const size_t n = raw_length(name, length);
   auto site = s.sites.find(name);
   if (site != s.sites.end() && site->second.raw.size() == n &&
-      std::memcmp(site->second.raw.data(), name, n) == 0)
+      std::memcmp(site->second.raw.data(), name, n) == 0 && still_valid(s, site->second.resolution))
     return site->second.resolution;
   std::optional<Resolution> found = n == 0 ? std::nullopt : resolve(normalize(name, n));
   if (found) s.sites[name] = CallSite{std::string(name, n), *found};
@@ -655,7 +669,6 @@ void* rts_unresolved(void) { return reinterpret_cast<void*>(&unresolved_entry); 
 
 void* rts_locate(const char* name, size_t length) {
   if (!name) return rts_unresolved();
-  forget_resolutions_after_unload(state());
   const std::optional<Resolution> found = resolve(normalize(name, length));
   return found ? found->address : rts_unresolved();
 }
