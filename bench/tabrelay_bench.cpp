@@ -367,6 +367,8 @@ void measure_start_growth(Bare& bare) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each line as it is made, also where the output is a pipe (scripts/bench reads it through one).
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   Bare bare;
   // Commits are not flushed to disk one by one while the benchmark runs: the flush would

@@ -95,7 +95,10 @@ const Case kCases[] = {
     {"NoHandlerNoEmulator", kProcFolder, "", "", ""},
     {"NoHandlerTheBuildsEmulator", kProcFolder, "", kBuildEmulator, "through " + kQemu + " -L /"},
     {"HandlerWhereBinfmtMiscIsNotMountedInProc", "{dir}/elsewhere",
-     register_i386("i386", kQemu) + "[ ! -e " + kProcFolder + "/register ] || exit 1\n", "",
+     // Where the machine's own binfmt_misc shows there, a tmpfs over it hides it.
+     register_i386("i386", kQemu) + "[ ! -e " + kProcFolder + "/register ] || mount -t tmpfs none " +
+         kProcFolder + " || exit 1\n[ ! -e " + kProcFolder + "/register ] || exit 1\n",
+     "",
      handled_by(kQemu)},
     {"TwoHandlersTheOneRegisteredLastSortsLast", kProcFolder,
      kCopy + register_i386("a", kQemu) + register_i386("b", "{dir}/copy/qemu-i386"), "",
