@@ -239,6 +239,11 @@ struct ProbeCase {
 const std::vector<ProbeCase>& probe_cases() {
   static const std::string peer = CALL_PEER_LIBRARY;
   static const char* const kNamesakes = "{lib}:{namesakes}";
+  // A client located as TABRELAY does, then what a client brings (zlib, libcrypto) asked for.
+  static const std::vector<std::string> kClientLocatedSteps = {"locate", "libmysql", "locate", "CRC32", "locate",
+                                                               "MD5",    "locate",   "COMPRESS", "call", "CRC32"};
+  static const char* const kNothingTheClientBringsAnswers =
+      "library\nunresolved\nunresolved\nunresolved\nrts: called program not found: CRC32\n";
   static const std::vector<ProbeCase> cases = {
       {"ProgramsNamedLikeCFunctions", "programs named like C functions, each in its own library on the path",
        {"call", "ABS", "call", "TIME", "call", "LINK"}, kNamesakes, 0, "4242\n4243\n4244\n"},
@@ -319,8 +324,7 @@ const std::vector<ProbeCase>& probe_cases() {
       // libcrypto it brings beside it, which the loader finds there for the probe as well.
       {"ClientElsewhereLocated",
        "a client elsewhere with its zlib and libcrypto, located as TABRELAY does: neither answers",
-       {"locate", "libmysql", "locate", "CRC32", "locate", "MD5", "locate", "COMPRESS", "call", "CRC32"},
-       "", 173, "library\nunresolved\nunresolved\nunresolved\nrts: called program not found: CRC32\n",
+       kClientLocatedSteps, "", 173, kNothingTheClientBringsAnswers,
        {Need::kClientCopy}, "", "{client}", "{client}/libmariadb.so.3"},
       {"ClientElsewhereLocatedApplicationsNamesakes",
        "a client elsewhere with its zlib and libcrypto, located as TABRELAY does: the application's "
@@ -372,8 +376,7 @@ const std::vector<ProbeCase>& probe_cases() {
       // loader finds there for the probe as well.
       {"ClientOfALaterMysqlReleaseLocated",
        "a client named libmysqlclient.so.24, located as TABRELAY does: neither it nor what it brings answers",
-       {"locate", "libmysql", "locate", "CRC32", "locate", "MD5", "locate", "COMPRESS", "call", "CRC32"},
-       "", 173, "library\nunresolved\nunresolved\nunresolved\nrts: called program not found: CRC32\n",
+       kClientLocatedSteps, "", 173, kNothingTheClientBringsAnswers,
        {Need::kClientStandIns}, "", "{client}", "{client}/libmysqlclient.so.24"},
       {"ClientOfALaterMysqlReleaseLoaded",
        "a client named libmysqlclient.so.24, loaded by another loader: what it brings never answers",
@@ -382,8 +385,7 @@ const std::vector<ProbeCase>& probe_cases() {
       {"ClientOfAnUnknownNameLocated",
        "a client whose SONAME names no known client, located as TABRELAY does: neither it nor what it brings "
        "answers",
-       {"locate", "libmysql", "locate", "CRC32", "locate", "MD5", "locate", "COMPRESS", "call", "CRC32"},
-       "", 173, "library\nunresolved\nunresolved\nunresolved\nrts: called program not found: CRC32\n",
+       kClientLocatedSteps, "", 173, kNothingTheClientBringsAnswers,
        {Need::kClientStandIns}, "", "{client}", "{client}/libsqlbridge.so.2"},
   };
   return cases;
