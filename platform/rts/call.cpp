@@ -16,6 +16,7 @@
 #include <sys/auxv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cctype>
@@ -44,8 +45,8 @@ struct LoadedObject {
 
 // What a name resolves to: an entry to run, or a library loaded for the name that has no entry
 // of that name (locating gives its handle; calling it loads it and runs nothing). `held` when
-// the address lies in the program or in a library this module loaded and holds open, which no
-// one else can unload.
+// the address lies where no one can unload it: in the program, in a library loaded with it, or
+// in a library this module loaded and holds open.
 struct Resolution {
   void* address;
   bool library;
@@ -192,6 +193,7 @@ struct ProcessObject {
   std::string path;                   // the file the loader reports; empty for the program
   std::string name;                   // its SONAME, else its file name; empty for the program
   std::vector<std::string> needed;    // the names of the libraries it needs
+  bool permanent = false;             // loaded with the program: never unloaded
 };
 
 // Whether a SONAME is the MySQL client's of some release: libmysqlclient.so.N for any number N.
@@ -303,7 +305,7 @@ bool lies_in_system_folder(const ProcessObject& object, const std::vector<Mapped
 // Reads an object's file, name and the libraries it needs from its dynamic section.
 ProcessObject describe(const dl_phdr_info* info) {
   ProcessObject object{info->dlpi_addr, nullptr, info->dlpi_phdr, 0,
-                       info->dlpi_name ? info->dlpi_name : "", "", {}};
+                       info->dlpi_name ? info->dlpi_name : "", "", {}, false};
   for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
     const ElfW(Phdr)& segment = info->dlpi_phdr[i];
     if (segment.p_type == PT_DYNAMIC)
@@ -476,6 +478,23 @@ std::vector<ProcessObject> find_searched_objects(LoadedObjects& known) {
       }
     }
   }
+  // The objects loaded with the program: the libraries it needs, those that they need, and so
+  // on. The loader never unloads them. They come first in its order, so each name needed is the
+  // first object that bears it (a later object of the same name was loaded by someone else).
+  std::vector<std::vector<std::string>> names(objects.size());
+  for (size_t i = 0; i < objects.size(); ++i) names[i] = names_of(objects[i].object);
+  std::vector<size_t> todo;
+  if (!objects.empty()) objects[0].object.permanent = true, todo.push_back(0);
+  while (!todo.empty()) {
+    const size_t i = todo.back();
+    todo.pop_back();
+    for (const std::string& n : objects[i].object.needed)
+      for (size_t j = 0; j < objects.size(); ++j) {
+        if (std::find(names[j].begin(), names[j].end(), n) == names[j].end()) continue;
+        if (!objects[j].object.permanent) objects[j].object.permanent = true, todo.push_back(j);
+        break;
+      }
+  }
   std::vector<ProcessObject> searched;
   for (Listed& l : objects)
     if (l.kind != Listed::kNever) searched.push_back(std::move(l.object));
@@ -496,11 +515,11 @@ const std::vector<ProcessObject>& searched_objects() {
 }
 
 // The same in every other object loaded in the process that may answer a call, in the
-// loader's order; the first match.
-void* find_symbol_anywhere(const std::string& normalized) {
+// loader's order; the first match, held when its object was loaded with the program.
+std::optional<Resolution> find_symbol_anywhere(const std::string& normalized) {
   for (const ProcessObject& o : searched_objects())
-    if (void* found = find_symbol_in(o.base, o.dynamic, normalized)) return found;
-  return nullptr;
+    if (void* found = find_symbol_in(o.base, o.dynamic, normalized)) return Resolution{found, false, o.permanent};
+  return std::nullopt;
 }
 
 // The folder of the file this run-time's library was mapped from, as the process's map of its
@@ -636,8 +655,7 @@ std::optional<Resolution> resolve(const std::string& name) {
     // Then the objects that someone else loaded: a library that the COBOL run-time or the
     // program's link brought in must find its own entries by name as well, and an
     // application's own program comes before a library of the same name on the path.
-    if (!found)
-      if (void* entry = find_symbol_anywhere(name)) found = Resolution{entry, false, false};
+    if (!found) found = find_symbol_anywhere(name);
   }
   if (!found) {
     if (void* library = load_library(base)) {

@@ -357,6 +357,13 @@ const std::vector<ProbeCase>& probe_cases() {
       {"UnloadedLibrarysEntry", "an entry whose library was unloaded is not called",
        {"load", "{unloaded}/liba.so", "call", "FOO", "unload", "{unloaded}/liba.so", "call", "FOO"}, "", 173,
        "loaded\n1\nunloaded\nrts: called program not found: FOO\n"},
+      // Its SONAME is that of a library the probe was loaded with, which is never unloaded.
+      {"UnloadedLibraryNamedLikeOneLoadedWithTheProgram",
+       "an entry whose library was unloaded is not called, though the library bears the name of one loaded "
+       "with the program",
+       {"load", "{unloaded}/namesake/libutil.so", "call", "FOO", "unload", "{unloaded}/namesake/libutil.so", "call",
+        "FOO"},
+       "", 173, "loaded\n1\nunloaded\nrts: called program not found: FOO\n"},
       {"UnloadedLibraryThenAnother", "after an unload, the entry of the library loaded since",
        {"load", "{unloaded}/liba.so", "call", "FOO", "unload", "{unloaded}/liba.so", "load", "{unloaded}/libb.so",
         "call", "FOO"},
