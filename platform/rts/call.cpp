@@ -365,12 +365,12 @@ bool holds_address(const dl_phdr_info* info, const void* address) {
 // unloads; while both counts stay the same, the same objects are loaded and the list of those
 // searched still holds. Where each object lies is found once: it changes only when an object
 // is unloaded and another takes its place, so it is forgotten at every unload.
-// The objects this module loaded for "libmysql" (the database client, whatever its SONAME) are
-// known by their load address and dynamic section; this module never unloads them.
 struct LoadedObjects {
   std::optional<std::pair<unsigned long long, unsigned long long>> counts;  // loaded, unloaded
   std::vector<ProcessObject> searched;
   std::map<std::pair<ElfW(Addr), const void*>, bool> in_system_folder;
+  // What this module loaded for "libmysql" (the database client, whatever its SONAME), by load
+  // address and dynamic section; this module never unloads it.
   std::set<std::pair<ElfW(Addr), const ElfW(Dyn)*>> clients;
 };
 
@@ -642,8 +642,8 @@ bool still_valid(CallState& s, const Resolution& resolution) {
 std::optional<Resolution> resolve(const std::string& name) {
   CallState& s = state();
   auto cached = s.cache.find(name);
-  if (cached != s.cache.end() && still_valid(s, cached->second)) return cached->second;
-  forget_resolutions_after_unload(s);
+  if (cached == s.cache.end()) forget_resolutions_after_unload(s);
+  else if (still_valid(s, cached->second)) return cached->second;
   std::string base = library_base(name);
   std::optional<Resolution> found;
   if (!has_alias(base)) {
