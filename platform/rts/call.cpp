@@ -506,11 +506,13 @@ std::optional<Resolution> find_symbol_anywhere(const std::string& normalized) {
   return std::nullopt;
 }
 
-// The folder of the file this run-time's library was mapped from, as the process's map of its
-// memory names it: whole, with its links resolved. The path the loader reports may be relative
-// (the library found through LD_LIBRARY_PATH=.) and so lead elsewhere once the current folder
-// changes. Without a map, that path, resolved now. Found once: the library does not move while
-// it is loaded, and this value goes with it.
+// The folder of this run-time's library: that of the path the loader reports, as it is (links
+// kept: an application may reach librts.so through a link in its own folder, beside its own
+// libraries) when that path is whole. A relative one (the library found through
+// LD_LIBRARY_PATH=.) would lead elsewhere once the current folder changes: then the folder of
+// the file the library was mapped from, as the process's map of its memory names it (whole,
+// with its links resolved), or without a map that path resolved now. Found once: the library
+// does not move while it is loaded, and this value goes with it.
 const std::string& own_folder() {
   static const std::string folder = [] {
     ProcessObject own{};
@@ -521,7 +523,7 @@ const std::string& own_folder() {
           return 1;
         },
         &own);
-    std::string file = mapped_file(own, mapped_files());
+    std::string file = !own.path.empty() && own.path[0] == '/' ? own.path : mapped_file(own, mapped_files());
     char real[PATH_MAX];
     if (file.empty()) file = !own.path.empty() && realpath(own.path.c_str(), real) ? real : own.path;
     const size_t slash = file.rfind('/');

@@ -416,6 +416,13 @@ const std::vector<ProbeCase>& probe_cases() {
        "", 0,
        "{apps}/libq.so.1\n4253\n{apps}/libmid.so\n4254\nloaded\nunloaded\n{apps}/libq.so.1\n4253\n"
        "{apps}/libmid.so\n4254\n"},
+      // The loader finds librts.so through a link in an application's folder that also holds the
+      // application's libzork.so: with no library path, that folder is searched, not the link's
+      // target's.
+      {"RunTimeThroughALinkInTheApplicationsFolder",
+       "librts.so reached through a link in the application's folder: a library named after the call from "
+       "that folder",
+       {"call", "ZORK"}, "", 0, "42\n", {}, "", RTS_LINK_DIR},
   };
   return cases;
 }
