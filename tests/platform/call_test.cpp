@@ -395,6 +395,12 @@ const std::vector<ProbeCase>& probe_cases() {
        "answers",
        kClientLocatedSteps, "", 173, kNothingTheClientBringsAnswers,
        {Need::kClientStandIns}, "", "{client}", "{client}/libsqlbridge.so.2"},
+      {"ClientsOwnEntriesOnceLocated",
+       "the client's own entries answer once it was located as TABRELAY does, what it brings never",
+       {"locate", "mysql_get_client_info", "locate", "libmysql", "locate", "mysql_get_client_info", "locate",
+        "CRC32"},
+       "", 0, "unresolved\nlibrary\n{client}/libmariadb.so.3\nunresolved\n", {Need::kClientCopy}, "", "{client}",
+       "{client}/libmariadb.so.3"},
       // The probe needs libq.so.1 and libmid.so, which needs libq.so, the link to libq.so.1: no
       // loaded object bears the name libq.so until the plug-in plug/libq.so is loaded by path.
       {"PlugInNamedLikeALinkToALinkedLibraryUnloaded",
