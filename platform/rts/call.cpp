@@ -16,7 +16,6 @@
 #include <sys/auxv.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cctype>
@@ -45,8 +44,8 @@ struct LoadedObject {
 
 // What a name resolves to: an entry to run, or a library loaded for the name that has no entry
 // of that name (locating gives its handle; calling it loads it and runs nothing). `held` when
-// the address lies where no one can unload it: in the program, in a library loaded with it, or
-// in a library this module loaded and holds open.
+// the address lies where no one can unload it: in the program, or in a library this module
+// loaded and holds open.
 struct Resolution {
   void* address;
   bool library;
@@ -193,7 +192,6 @@ struct ProcessObject {
   std::string path;                   // the file the loader reports; empty for the program
   std::string name;                   // its SONAME, else its file name; empty for the program
   std::vector<std::string> needed;    // the names of the libraries it needs
-  bool permanent = false;             // loaded with the program: never unloaded
 };
 
 // Whether a SONAME is the MySQL client's of some release: libmysqlclient.so.N for any number N.
@@ -305,7 +303,7 @@ bool lies_in_system_folder(const ProcessObject& object, const std::vector<Mapped
 // Reads an object's file, name and the libraries it needs from its dynamic section.
 ProcessObject describe(const dl_phdr_info* info) {
   ProcessObject object{info->dlpi_addr, nullptr, info->dlpi_phdr, 0,
-                       info->dlpi_name ? info->dlpi_name : "", "", {}, false};
+                       info->dlpi_name ? info->dlpi_name : "", "", {}};
   for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
     const ElfW(Phdr)& segment = info->dlpi_phdr[i];
     if (segment.p_type == PT_DYNAMIC)
@@ -478,23 +476,6 @@ std::vector<ProcessObject> find_searched_objects(LoadedObjects& known) {
       }
     }
   }
-  // The objects loaded with the program: the libraries it needs, those that they need, and so
-  // on. The loader never unloads them. They come first in its order, so each name needed is the
-  // first object that bears it (a later object of the same name was loaded by someone else).
-  std::vector<std::vector<std::string>> names(objects.size());
-  for (size_t i = 0; i < objects.size(); ++i) names[i] = names_of(objects[i].object);
-  std::vector<size_t> todo;
-  if (!objects.empty()) objects[0].object.permanent = true, todo.push_back(0);
-  while (!todo.empty()) {
-    const size_t i = todo.back();
-    todo.pop_back();
-    for (const std::string& n : objects[i].object.needed)
-      for (size_t j = 0; j < objects.size(); ++j) {
-        if (std::find(names[j].begin(), names[j].end(), n) == names[j].end()) continue;
-        if (!objects[j].object.permanent) objects[j].object.permanent = true, todo.push_back(j);
-        break;
-      }
-  }
   std::vector<ProcessObject> searched;
   for (Listed& l : objects)
     if (l.kind != Listed::kNever) searched.push_back(std::move(l.object));
@@ -515,18 +496,23 @@ const std::vector<ProcessObject>& searched_objects() {
 }
 
 // The same in every other object loaded in the process that may answer a call, in the
-// loader's order; the first match, held when its object was loaded with the program.
+// loader's order; the first match. None of them is held: which of them were loaded with the
+// program cannot be told soundly from their names (a library may be needed under a name that
+// no loaded object bears, and a library loaded later by path may bear it), so the entries of
+// each are checked like those of any library that someone else loaded and may unload.
 std::optional<Resolution> find_symbol_anywhere(const std::string& normalized) {
   for (const ProcessObject& o : searched_objects())
-    if (void* found = find_symbol_in(o.base, o.dynamic, normalized)) return Resolution{found, false, o.permanent};
+    if (void* found = find_symbol_in(o.base, o.dynamic, normalized)) return Resolution{found, false, false};
   return std::nullopt;
 }
 
-// The folder of the file this run-time's library was mapped from, as the process's map of its
-// memory names it: whole, with its links resolved. The path the loader reports may be relative
-// (the library found through LD_LIBRARY_PATH=.) and so lead elsewhere once the current folder
-// changes. Without a map, that path, resolved now. Found once: the library does not move while
-// it is loaded, and this value goes with it.
+// The folder of this run-time's library: that of the path the loader reports, as it is (links
+// kept: an application may reach librts.so through a link in its own folder, beside its own
+// libraries) when that path is whole. A relative one (the library found through
+// LD_LIBRARY_PATH=.) would lead elsewhere once the current folder changes: then the folder of
+// the file the library was mapped from, as the process's map of its memory names it (whole,
+// with its links resolved), or without a map that path resolved now. Found once: the library
+// does not move while it is loaded, and this value goes with it.
 const std::string& own_folder() {
   static const std::string folder = [] {
     ProcessObject own{};
@@ -537,7 +523,7 @@ const std::string& own_folder() {
           return 1;
         },
         &own);
-    std::string file = mapped_file(own, mapped_files());
+    std::string file = !own.path.empty() && own.path[0] == '/' ? own.path : mapped_file(own, mapped_files());
     char real[PATH_MAX];
     if (file.empty()) file = !own.path.empty() && realpath(own.path.c_str(), real) ? real : own.path;
     const size_t slash = file.rfind('/');

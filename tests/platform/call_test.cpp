@@ -165,17 +165,18 @@ TEST_F(CallByNameOtherLoader, TheyComeBeforeALibraryNamedAfterTheCall) {
 
 // Every case of call by name that depends on who loaded what, each in a fresh process of the
 // probe program (linked with TABRELAY, KITBAG, MNULFIM, an application library with its own
-// NAMEWARP, the application's libutil.so and libcrypt.so, and the system's zlib, libcrypto and
-// ncurses), once for each place the libraries may lie (the build folder, a copy in a folder of
+// NAMEWARP, the application's libutil.so, libcrypt.so, libq.so.1 and libmid.so, and the system's
+// zlib, libcrypto and ncurses), once for each place the libraries may lie (the build folder, a copy in a folder of
 // its own, and a copy installed below the system's library folder) and for each way the probe
 // was built (position-independent, and without PIE taking rts_locate's address in its own
 // code). The probe prints one line per step. In the steps, the settings and the output, "{lib}"
 // stands for the folder the libraries were loaded from, "{app}" for the application's NAMEWARP
-// library, "{apps}" for the application's folder of libraries named like the C library's,
+// library, "{apps}" for the application's folder of libraries linked with the probe or named
+// like the C library's,
 // "{namesakes}" for the folder of the application's programs named like system functions,
 // "{client}" for a folder of its own holding a copy of the MariaDB client with zlib, libssl and
 // libcrypto (or libraries that stand for other clients, with zlib and libcrypto), "{unloaded}"
-// for the folder of the application's liba.so and libb.so, "{cob}" for one holding a copy of the COBOL run-time with ncurses, "{zlibdir}" for
+// for the folder of the application's liba.so, libb.so and plug-ins, "{cob}" for one holding a copy of the COBOL run-time with ncurses, "{zlibdir}" for
 // the system folder that holds zlib, "{libcrypto}" and "{libcob}" for those libraries' file
 // names, and "{address}" for where the probe's own address of rts_locate lies.
 std::string real_path(const std::string& path) {
@@ -394,6 +395,40 @@ const std::vector<ProbeCase>& probe_cases() {
        "answers",
        kClientLocatedSteps, "", 173, kNothingTheClientBringsAnswers,
        {Need::kClientStandIns}, "", "{client}", "{client}/libsqlbridge.so.2"},
+      {"ClientsOwnEntriesOnceLocated",
+       "the client's own entries answer once it was located as TABRELAY does, what it brings never",
+       {"locate", "mysql_get_client_info", "locate", "libmysql", "locate", "mysql_get_client_info", "locate",
+        "CRC32"},
+       "", 0, "unresolved\nlibrary\n{client}/libmariadb.so.3\nunresolved\n", {Need::kClientCopy}, "", "{client}",
+       "{client}/libmariadb.so.3"},
+      // The probe needs libq.so.1 and libmid.so, which needs libq.so, the link to libq.so.1: no
+      // loaded object bears the name libq.so until the plug-in plug/libq.so is loaded by path.
+      {"PlugInNamedLikeALinkToALinkedLibraryUnloaded",
+       "an entry of a plug-in that was unloaded is not called, though the plug-in bears the name by which a "
+       "library loaded with the program is needed",
+       {"load", "{unloaded}/plug/libq.so", "call", "PLUG", "unload", "{unloaded}/plug/libq.so", "call", "PLUG"}, "",
+       173, "loaded\n7\nunloaded\nrts: called program not found: PLUG\n"},
+      // other/libq.so is laid out like plug/libq.so: its PLUS (8) lies where the plug-in's PLUG lay.
+      {"PlugInNamedLikeALinkToALinkedLibraryThenAnother",
+       "an entry of a plug-in that was unloaded is not called, nor code that a library loaded since put at its "
+       "address",
+       {"load", "{unloaded}/plug/libq.so", "call", "PLUG", "unload", "{unloaded}/plug/libq.so", "load",
+        "{unloaded}/other/libq.so", "call", "PLUG"},
+       "", 173, "loaded\n7\nunloaded\nloaded\nrts: called program not found: PLUG\n"},
+      {"LinkedLibrariesEntriesAfterAnUnload",
+       "the entries of the libraries loaded with the program, before and after an unrelated load and unload",
+       {"locate", "QUILL", "call", "QUILL", "locate", "MIDST", "call", "MIDST", "load", "{unloaded}/liba.so",
+        "unload", "{unloaded}/liba.so", "locate", "QUILL", "call", "QUILL", "locate", "MIDST", "call", "MIDST"},
+       "", 0,
+       "{apps}/libq.so.1\n4253\n{apps}/libmid.so\n4254\nloaded\nunloaded\n{apps}/libq.so.1\n4253\n"
+       "{apps}/libmid.so\n4254\n"},
+      // The loader finds librts.so through a link in an application's folder that also holds the
+      // application's libzork.so: with no library path, that folder is searched, not the link's
+      // target's.
+      {"RunTimeThroughALinkInTheApplicationsFolder",
+       "librts.so reached through a link in the application's folder: a library named after the call from "
+       "that folder",
+       {"call", "ZORK"}, "", 0, "42\n", {}, "", RTS_LINK_DIR},
   };
   return cases;
 }
