@@ -17,6 +17,22 @@ void call_super(const MethodFrame& frame, Site s, uint32_t* reference) {
       reference);
 }
 
+// Closes the file of the object `reference` names when it is open (its FCD holds a file
+// handle), through its CloseFile method with the record area the FCD already names: the
+// file's record lock and its share of the table go back to TABRELAY, which no one could ask
+// for once the object is gone. Nothing is sent for a file that is closed or was never opened,
+// nor for a reference that names no live object with these methods.
+void close_open_file(uint32_t reference) {
+  unsigned char fcd[tabrelay::Fcd::kSize];
+  int32_t ignored;
+  const uintptr_t get_fcd[] = {reinterpret_cast<uintptr_t>(fcd)};
+  if (rts_oo_invoke(reference, "GetFCD", 1, get_fcd, &ignored) != 0) return;
+  const tabrelay::Fcd& state = *tabrelay::Fcd::at(fcd);
+  if (state.file_handle() == nullptr) return;
+  const uintptr_t close_file[] = {reinterpret_cast<uintptr_t>(state.record_address()), 0};
+  rts_oo_invoke(reference, "CloseFile", 2, close_file, &ignored);
+}
+
 }  // namespace
 }  // namespace foliobox
 
@@ -32,10 +48,12 @@ CBL_ENTRY int32_t FOLIOBOX_001(uint32_t* reference) {
   return return_code();
 }
 
-// FINALIZE: passes the reference on to Base. Nothing reaches the file handler: an open file
-// stays open there.
+// FINALIZE: an object whose file is open closes it first, as CloseFile does; then the
+// reference goes on to Base. Finalizing an object whose file is closed sends nothing to the
+// file handler.
 CBL_ENTRY int32_t FOLIOBOX_002(uint32_t* reference) {
   MethodFrame frame;
+  if (reference != nullptr) close_open_file(*reference);
   call_super(frame, Site::FinalizeInSuper, reference);
   return return_code();
 }

@@ -1,6 +1,8 @@
 // GERALOG: appends one line to "LogTosk.Log" in the current folder: a 17-character stamp
 // "DD/MM/YYYY HH MM ", the caller's text and CR LF. The file is opened without sharing,
-// written and closed within the call, so lines of several processes never mix.
+// written and closed within the call, so lines of several processes never mix. Only a regular
+// file (or a symbolic link to one) is written: a log name taken by a folder, a FIFO or a
+// device loses the line, so that logging never waits for a reader nobody may ever start.
 #include <cstdint>
 #include <cstring>
 
@@ -53,6 +55,10 @@ CBL_ENTRY int32_t GERALOG(char* text) {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (w.file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
     Sleep(kRetryPauseMilliseconds);
+  }
+  if (w.file != INVALID_HANDLE_VALUE && GetFileType(w.file) != FILE_TYPE_DISK) {
+    CloseHandle(w.file);
+    w.file = INVALID_HANDLE_VALUE;
   }
   const bool opened = w.file != INVALID_HANDLE_VALUE;
 

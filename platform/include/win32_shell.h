@@ -1,6 +1,8 @@
 // Starting programs, documents and help files: WinExec, ShellExecuteA and WinHelpA.
 // Programs start detached (in a session of their own) and are not waited for; no shell ever
-// reads the caller's text.
+// reads the caller's text. A started program (the desktop's opener too) inherits its
+// starter's descriptors 0, 1 and 2 only, as a Windows program inherits none of its starter's
+// handles.
 #pragma once
 #include <string>
 #include <vector>

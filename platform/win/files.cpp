@@ -46,8 +46,17 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share_mode, void* /*security
     case TRUNCATE_EXISTING: break;
     default: return fail(ERROR_INVALID_PARAMETER);
   }
-  int fd = ::open(name, flags, 0666);
+  // The open itself never waits, as on Windows, where opening a pipe that no one serves
+  // fails at once: without O_NONBLOCK, opening a FIFO for writing would wait for a reader.
+  // Reads and writes on the handle wait as usual.
+  int fd = ::open(name, flags | O_NONBLOCK, 0666);
   if (fd < 0) return fail(win32_error_from_errno(errno));
+  const int status_flags = fcntl(fd, F_GETFL);
+  if (status_flags == -1 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+    int error = errno;
+    ::close(fd);
+    return fail(win32_error_from_errno(error));
+  }
   if (flock(fd, (share_mode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     int error = errno;
     ::close(fd);
@@ -76,6 +85,20 @@ DWORD GetFileSize(HANDLE file, DWORD* high) {
   if (high) *high = static_cast<DWORD>(size >> 32);
   SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(size);
+}
+
+DWORD GetFileType(HANDLE file) {
+  FileObject* f = file_of(file);
+  struct stat st;
+  if (!f || fstat(f->fd, &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(ERROR_SUCCESS);
+  if (S_ISREG(st.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_UNKNOWN;
 }
 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written,

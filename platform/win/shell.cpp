@@ -2,7 +2,10 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,10 +78,59 @@ UINT error_of_spawn(int error) {
   }
 }
 
+// Marks every descriptor from 3 up close-on-exec, so that a started program gets its
+// starter's standard input, output and error and nothing else, as Windows gives a started
+// program none of its starter's handles: a connection to the database server that it
+// inherited would keep the starter's server session, and its record locks, alive for as long
+// as the started program runs. The descriptors stay open until the exec, so that a failed
+// exec can still be reported through them.
+//
+// Runs in the child between fork and exec: it makes system calls only (no allocation, no
+// lock), as is safe there. The kernel marks the whole range at once where it can
+// (close_range); else each descriptor that /proc lists is marked, read into a buffer on the
+// stack; else each number up to the limit of open descriptors.
+void keep_only_standard_descriptors_on_exec() {
+  constexpr int kFirst = 3;
+#if defined(SYS_close_range) && defined(CLOSE_RANGE_CLOEXEC)
+  if (syscall(SYS_close_range, kFirst, ~0u, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+  auto mark = [](long fd) { fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC); };
+  const int listing = open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing >= 0) {
+    struct Entry {  // as getdents64 writes one
+      uint64_t inode;
+      int64_t offset;
+      unsigned short length;
+      unsigned char type;
+      char name[1];
+    };
+    alignas(8) char buffer[4096];
+    long got;
+    while ((got = syscall(SYS_getdents64, listing, buffer, sizeof buffer)) > 0) {
+      for (long at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const Entry*>(buffer + at);
+        long fd = 0;
+        const char* digit = entry->name;
+        for (; *digit >= '0' && *digit <= '9'; ++digit) fd = fd * 10 + (*digit - '0');
+        if (digit != entry->name && *digit == '\0' && fd >= kFirst && fd != listing) mark(fd);
+        at += entry->length;
+      }
+    }
+    close(listing);
+    if (got == 0) return;
+  }
+  rlimit limit{};
+  const rlim_t end = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                         ? limit.rlim_cur
+                         : 1u << 20;
+  for (rlim_t fd = kFirst; fd < end; ++fd) mark(static_cast<long>(fd));
+}
+
 // Starts the program file `program` with the arguments `args` (args[0] included) in a session
 // of its own and does not wait for it: an intermediate child starts it and exits at once, so
 // that no zombie is left behind. `directory`, when given, becomes the program's current
-// folder. Returns 0 when the program started, else the errno of the failure.
+// folder. The program inherits descriptors 0, 1 and 2 only. Returns 0 when the program
+// started, else the errno of the failure.
 //
 // The program's process reports a failed chdir or exec by writing its errno into a pipe whose
 // write end closes on a successful exec; the caller therefore reads either the error or the
@@ -111,6 +163,7 @@ int spawn_detached(const std::string& program, const std::vector<std::string>& a
         send(errno);
         _exit(127);
       }
+      keep_only_standard_descriptors_on_exec();
       execv(program.c_str(), argv.data());
       send(errno);
       _exit(127);

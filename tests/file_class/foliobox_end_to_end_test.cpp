@@ -137,6 +137,45 @@ TEST_F(FolioboxEndToEnd, ARecordLockedThroughAnotherObjectGives9068) {
   EXPECT_EQ(other.run("CloseFile", theirs.data()), "00");
 }
 
+// An object finalized with its file open closes the file first, as CloseFile does: its record
+// lock is free at once for another user and for the other objects of the process, and the
+// table's open count drops, so that the CLOSE of the one object left is the table's last.
+TEST_F(FolioboxEndToEnd, FinalizeClosesAnOpenFileFirst) {
+  FolioObject file, keeper;
+  ASSERT_EQ(open(file), "00");
+  ASSERT_EQ(open(keeper), "00");
+  std::string record = record_of("000003", "");
+  ASSERT_EQ(file.run("ReadRandomLock", record.data(), 0), "00");
+  const std::string take_lock =
+      "SELECT GET_LOCK(\"" + test_db_settings().database + kTable + "000003\", 0)";
+  ASSERT_EQ(sql_shell(take_lock), "0\n") << "the object holds the record";
+  const size_t sent = recorder::handler_calls().size();
+  rts::oo::send(rts_oo_class("FOLIOBOX"), "finalize", &file.ref);
+  ASSERT_EQ(recorder::handler_calls().size(), sent + 1);
+  EXPECT_EQ(recorder::handler_calls().back().code[1], 0x80) << "CLOSE";
+  EXPECT_EQ(file.ref, 0u);
+  EXPECT_EQ(sql_shell(take_lock), "1\n") << "the record is still locked";
+  std::string theirs = record_of("000003", "");
+  EXPECT_EQ(keeper.run("ReadRandomLock", theirs.data(), 0), "00");
+  EXPECT_EQ(theirs, record_of("000003", "ANA"));
+  EXPECT_EQ(keeper.run("CloseFile", theirs.data()), "00");
+  EXPECT_EQ(keeper.fcd()[34], 0x00) << "the keeper's CLOSE was not the table's last";
+}
+
+// Finalizing an object whose file was closed, or never opened, sends nothing.
+TEST_F(FolioboxEndToEnd, FinalizeOfAClosedFileSendsNothing) {
+  FolioObject closed, never_opened;
+  ASSERT_EQ(open(closed), "00");
+  std::string record = record_of("000001", "");
+  ASSERT_EQ(closed.run("CloseFile", record.data()), "00");
+  const size_t sent = recorder::handler_calls().size();
+  for (FolioObject* object : {&closed, &never_opened}) {
+    rts::oo::send(rts_oo_class("FOLIOBOX"), "finalize", &object->ref);
+    EXPECT_EQ(object->ref, 0u);
+  }
+  EXPECT_EQ(recorder::handler_calls().size(), sent);
+}
+
 // An object closed while a second object keeps the table open still carries TABRELAY's
 // mark; ABRE opens it again all the same (it got "47" from the file-information request).
 TEST_F(FolioboxEndToEnd, CloseFileThenAbreWhileAnotherObjectKeepsTheTableOpen) {

@@ -1,5 +1,6 @@
 // The log writer: line format, the caller's area, the length cap, appending, a folder where
 // nothing can be written, and several processes logging at once.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,43 @@ TEST(GeralogFolder, NothingIsWrittenWhenTheNameIsTakenByAFolder) {
   EXPECT_EQ(geralog(area.data()), 0);
   EXPECT_EQ(std::string(area.data(), 9), "perdida\r\n");
   EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "LogTosk.Log"));
+}
+
+// The log name taken by something other than a regular file: the line is lost and the call
+// returns at once (in a child, so that a call that hangs fails the row instead of the test
+// program); a symbolic link to a file is followed and appended to.
+struct LogNameCase {
+  const char* name;
+  void (*make)(const std::filesystem::path& log);
+  std::string target_after;  // what "target" holds afterwards; empty: no such file
+};
+
+TEST(GeralogFolder, ALogThatIsNotARegularFileNeverHoldsTheCallUp) {
+  namespace fs = std::filesystem;
+  const LogNameCase cases[] = {
+      {"FIFO without a reader", [](const fs::path& log) { ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); },
+       ""},
+      {"folder", [](const fs::path& log) { fs::create_directory(log); }, ""},
+      {"symbolic link to a file",
+       [](const fs::path& log) {
+         std::ofstream(log.parent_path() / "target", std::ios::binary) << "old\r\n";
+         fs::create_symlink("target", log);
+       },
+       "old\r\n05/03/2013 14 07 linha\r\n"},
+  };
+  for (const LogNameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkFolder folder;
+    c.make(folder.path() / "LogTosk.Log");
+    auto child = ChildProcess::start_function([] {
+      rts_test_set_clock("20130305140759");
+      auto area = area_with("linha");
+      std::printf("%d %.7s", geralog(area.data()), area.data());
+    });
+    EXPECT_EQ(child->finish(5000), 0) << "not answered";
+    EXPECT_EQ(child->output(), "0 linha\r\n");
+    EXPECT_EQ(folder.read("target"), c.target_after);
+  }
 }
 
 TEST(GeralogProcesses, WaitsWhileAnotherProcessHoldsTheFileThenWrites) {

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,4 +216,46 @@ TEST(Files, ShareModeZeroExcludesOtherOpenersAcrossProcesses) {
   HANDLE again = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
   EXPECT_NE(again, INVALID_HANDLE_VALUE) << "free once the holder closed it";
   CloseHandle(again);
+}
+
+// Opening never waits: a FIFO that no process reads is refused at once (a child that hangs in
+// the open is ended by its alarm), one with a reader opens and its writes reach the reader.
+// GetFileType tells each kind of file apart.
+TEST(Files, OpeningNeverWaitsAndTheTypeTellsWhatWasOpened) {
+  const std::string fifo = testing::TempDir() + "/files_fifo_" + std::to_string(getpid());
+  const std::string regular = testing::TempDir() + "/files_regular_" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    alarm(5);
+    HANDLE h = CreateFileA(fifo.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    _exit(h == INVALID_HANDLE_VALUE ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  struct Case {
+    std::string name;
+    DWORD type;
+  } cases[] = {{fifo, FILE_TYPE_PIPE}, {regular, FILE_TYPE_DISK}, {"/dev/null", FILE_TYPE_CHAR}};
+  for (const Case& c : cases) {
+    HANDLE h = CreateFileA(c.name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.name;
+    EXPECT_EQ(GetFileType(h), c.type) << c.name;
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, "abc", 3, &written, nullptr)) << c.name;
+    EXPECT_EQ(written, 3u) << c.name;
+    CloseHandle(h);
+  }
+  char got[8] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 3);
+  EXPECT_STREQ(got, "abc");
+  close(reader);
+  EXPECT_EQ(GetFileType(INVALID_HANDLE_VALUE), FILE_TYPE_UNKNOWN);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  unlink(fifo.c_str());
+  unlink(regular.c_str());
 }

@@ -71,7 +71,8 @@ std::string program_command(const std::string& program) {
 }
 
 std::unique_ptr<ChildProcess> ChildProcess::start_program(const std::string& program,
-                                                          const Options& options) {
+                                                          const Options& options,
+                                                          const std::vector<std::string>& args) {
   pid_t pid;
   int input, output;
   fork_with_pipes(
@@ -80,7 +81,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start_program(const std::string& pro
         if (options.unprivileged && geteuid() == 0) {
           if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
         }
-        exec_program(program);
+        exec_program(program, args);
       },
       pid, input, output);
   return std::unique_ptr<ChildProcess>(new ChildProcess(pid, input, output));

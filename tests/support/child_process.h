@@ -23,10 +23,11 @@ class ChildProcess {
     bool unprivileged = false;  // when running as root, the child runs as user "nobody"
   };
 
-  // Runs the program (no arguments) in a new process; through qemu-i386 when this host
-  // cannot run it directly.
+  // Runs the program with `args` in a new process; through qemu-i386 when this host cannot
+  // run it directly.
   static std::unique_ptr<ChildProcess> start_program(const std::string& program,
-                                                     const Options& options);
+                                                     const Options& options,
+                                                     const std::vector<std::string>& args = {});
   // Runs `body` in a forked copy of this process; exit code 0 when it returns.
   static std::unique_ptr<ChildProcess> start_function(const std::function<void()>& body);
 

@@ -9,6 +9,10 @@
 //       (codigo X(6), nome X(20)), writes customer 000007 and closes the file
 //   foliobox_application after-long-name TABLE
 //       ABRE of "CLIENTES-LONGO" (refused) comes first, then the same
+//   foliobox_application lock-and-start TABLE stop|wait COMMAND
+//       opens TABLE, reads customer 000001 with ReadRandomLock, starts COMMAND with KITBAG's
+//       Executar and ends without closing the file: by STOP RUN ("stop"), or by waiting for
+//       its standard input to end or to be killed ("wait")
 //
 // Each step prints one line; the exit code is 0 when every step ran.
 #include <cstdio>
@@ -56,6 +60,38 @@ void show_command(uint32_t object) {
     std::printf("RetCmd rc=%d: %.6s\n", rc, text.c_str());
 }
 
+// Supplies the record length through GetFCD and SetFCD and opens `table` of the test server.
+void open_table(uint32_t object, const std::string& table) {
+  unsigned char fcd[100];
+  rts::oo::send(object, "GetFCD", fcd);
+  bytes::put_be16(fcd + 38, kRecordLength);
+  rts::oo::send(object, "SetFCD", fcd);
+  std::printf("ABRE table %s\n", open(object, test_db_file_name(table)).c_str());
+}
+
+// Locks customer 000001, starts `command` and ends with the file open and the record locked.
+int lock_and_start(uint32_t object, const std::string& table, const std::string& ending,
+                   const std::string& command) {
+  open_table(object, table);
+  std::string record = "000001";
+  record.resize(kRecordLength, ' ');
+  unsigned char key[2] = {0, 0};
+  char status[2] = {'?', '?'};
+  rts::oo::send(object, "ReadRandomLock", record.data(), key, status);
+  std::printf("ReadRandomLock %.2s\n", status);
+  char command_line[200];
+  text::put_padded(command_line, sizeof command_line, command);
+  rts::call("KITBAG");
+  rts::call("Executar", command_line);
+  std::printf("Executar\n");
+  if (ending == "stop") rts_stop_run(0);
+  std::printf("waiting\n");
+  char rest[64];
+  while (std::fread(rest, 1, sizeof rest, stdin) > 0) {
+  }
+  return 0;
+}
+
 }  // namespace
 
 CBL_ENTRY int32_t NAMEWARP(unsigned char* length, char* name, unsigned char*) {
@@ -72,25 +108,26 @@ CBL_ENTRY int32_t NAMEWARP(unsigned char* length, char* name, unsigned char*) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s first|after-long-name TABLE\n", argv[0]);
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (argc != (mode == "lock-and-start" ? 5 : 3)) {
+    std::fprintf(stderr,
+                 "usage: %s first|after-long-name TABLE\n"
+                 "       %s lock-and-start TABLE stop|wait COMMAND\n",
+                 argv[0], argv[0]);
     return 2;
   }
-  const std::string mode = argv[1], table = argv[2];
+  const std::string table = argv[2];
   uint32_t object = rts::oo::create("FOLIOBOX");
   if (object == 0) {
     std::printf("FOLIOBOX cannot be loaded\n");
     return 1;
   }
+  if (mode == "lock-and-start") return lock_and_start(object, table, argv[3], argv[4]);
   if (mode == "after-long-name") std::printf("ABRE long name %s\n", open(object, kLongFileName).c_str());
   show_message(object);
   show_command(object);
 
-  unsigned char fcd[100];
-  rts::oo::send(object, "GetFCD", fcd);
-  bytes::put_be16(fcd + 38, kRecordLength);
-  rts::oo::send(object, "SetFCD", fcd);
-  std::printf("ABRE table %s\n", open(object, test_db_file_name(table)).c_str());
+  open_table(object, table);
   std::string record = "000007FRESH";
   record.resize(kRecordLength, ' ');
   char status[2];
