@@ -102,7 +102,10 @@ void connect_database(Fcd& fcd) {
   s.mysql.options(&s.connection, MYSQL_SET_CHARSET_NAME, "latin1");
   MYSQL* connected = s.mysql.real_connect(&s.connection, host.text, user.text, password.text,
                                           database.text, s.name.port, nullptr, CLIENT_FOUND_ROWS);
-  if (connected) s.connection_state = ConnectionState::Open;
+  if (connected) {
+    s.connection_state = ConnectionState::Open;
+    s.connected_server = server_fields(s.name);
+  }
   if (check_error() != 0) {
     fail(status::kNoConnection, message::kDeviceNotAvailable);
     return;
@@ -116,8 +119,9 @@ void connect_database(Fcd& fcd) {
 using namespace tabrelay;
 
 // The FCD (100 bytes, in). With the FCD's file handle set: "00" and nothing else. Otherwise
-// splits its MySQL file name, connects (latin1, automatic reconnection, found rows counted)
-// and opens the open-table registry; 9/027 "Device not available" when the server refuses,
+// splits its MySQL file name, connects (latin1, automatic reconnection, found rows counted),
+// notes the connection's host, port, user and database, and opens the
+// open-table registry; 9/027 "Device not available" when the server refuses,
 // "90"-"93" when the registry cannot be opened. The FCD is not written. Without an FCD
 // nothing is done.
 CBL_ENTRY int32_t CONECTADB(void* fcd) {

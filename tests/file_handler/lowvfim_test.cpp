@@ -108,4 +108,44 @@ TEST(NameSplitLength, ScansOnlyTheGivenLength) {
   EXPECT_EQ(field(name.table_field, sizeof name.table_field), "tabela");
 }
 
+struct FitCase {
+  std::string name;
+  NameFit fit;
+};
+
+class NameWidths : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(NameWidths, AreCheckedAgainstWhatIsKept) {
+  const FitCase& c = GetParam();
+  unsigned char fcd_bytes[100] = {};
+  Fcd& fcd = *Fcd::at(fcd_bytes);
+  fcd.set_name_address(c.name.data());
+  fcd.set_name_length(static_cast<uint16_t>(c.name.size()));
+  EXPECT_EQ(check_mysql_file_name(fcd), c.fit) << c.name;
+}
+
+const std::string k30(30, 'c'), k31(31, 'c');
+const std::string k60(60, 't'), k61(61, 't'), k64(64, 't');
+constexpr NameFit kFits = NameFit::Fits, kTable = NameFit::TableTooLong,
+                  kConnection = NameFit::ConnectionFieldTooLong;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameWidths,
+    ::testing::Values(FitCase{"@" + k30 + "@99999@" + k30 + "@" + std::string(12, 'p') + "@" + k30 + "@" + k60, kFits},
+                      FitCase{"@" + k31 + "@1@u@p@d@t", kConnection},
+                      FitCase{"@h@123456@u@p@d@t", kConnection},
+                      FitCase{"@h@0003306@u@p@d@t", kConnection},
+                      FitCase{"@h@003306@u@p@d@t", kFits},
+                      FitCase{"@h@1@" + k31 + "@p@d@t", kConnection},
+                      FitCase{"@h@1@u@" + std::string(13, 'p') + "@d@t", kConnection},
+                      FitCase{"@h@1@u@p@" + k31 + "@t", kConnection},
+                      FitCase{"@h@1@u@p@d@" + k61, kTable},
+                      FitCase{"@h@1@u@p@d@" + k64, kTable},
+                      FitCase{"@h@1@u@p@d@" + k60 + "     ", kFits},
+                      FitCase{"@h@1@u@p@d@" + k60 + std::string(3, '\0'), kFits},
+                      FitCase{"@" + k30 + "   @1@u@p@" + k30 + "  @t", kFits},
+                      FitCase{"@h@1@u@p@d@t@" + k64 + k64, kFits},
+                      FitCase{"@" + k31 + "@1@u@p@d@" + k61, kConnection},
+                      FitCase{"@h@1@u@p@d@" + k61 + "@" + k31, kTable}));
+
 }  // namespace
