@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,8 @@ struct CutName {
   std::string status, message;
 };
 
+void PrintTo(const CutName& c, std::ostream* os) { *os << c.what; }
+
 const std::string kTable60(60, 't'), kTable64(64, 't');
 const std::string kDatabase30 = "base_de_nome_com_trinta_letras";
 
@@ -301,6 +304,8 @@ struct OtherField {
   void (*change)(NameFields&);
   std::string status;
 };
+
+void PrintTo(const OtherField& c, std::ostream* os) { *os << c.what; }
 
 class SecondNameWhileConnected : public DbTest, public ::testing::WithParamInterface<OtherField> {};
 
