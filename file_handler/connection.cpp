@@ -26,6 +26,9 @@ bool bind_library() {
   return bind_mysql_client(s.mysql);
 }
 
+constexpr char kStrictSessionCommand[] =
+    "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')";
+
 // A connection item: 30 characters and two NULs, its trailing blanks made NULs by LOWVFIM.
 struct ConnectionItem {
   char text[32];
@@ -100,9 +103,16 @@ void connect_database(Fcd& fcd) {
   s.mysql.options(&s.connection, MYSQL_OPT_CONNECT_TIMEOUT, &connect_timeout);
   // Records hold single-byte cp1252 text, which the server calls latin1.
   s.mysql.options(&s.connection, MYSQL_SET_CHARSET_NAME, "latin1");
+  // The session keeps the server's modes and adds STRICT_ALL_TABLES, so that a value the
+  // server would store as something else (300 in a TINYINT UNSIGNED, 2024-02-31) fails its
+  // statement instead. The client runs this again on every connection it re-makes.
+  s.mysql.options(&s.connection, MYSQL_INIT_COMMAND, kStrictSessionCommand);
   MYSQL* connected = s.mysql.real_connect(&s.connection, host.text, user.text, password.text,
                                           database.text, s.name.port, nullptr, CLIENT_FOUND_ROWS);
-  if (connected) s.connection_state = ConnectionState::Open;
+  if (connected) {
+    s.connection_state = ConnectionState::Open;
+    s.connected_server = server_fields(s.name);
+  }
   if (check_error() != 0) {
     fail(status::kNoConnection, message::kDeviceNotAvailable);
     return;
@@ -116,8 +126,9 @@ void connect_database(Fcd& fcd) {
 using namespace tabrelay;
 
 // The FCD (100 bytes, in). With the FCD's file handle set: "00" and nothing else. Otherwise
-// splits its MySQL file name, connects (latin1, automatic reconnection, found rows counted)
-// and opens the open-table registry; 9/027 "Device not available" when the server refuses,
+// splits its MySQL file name, connects (latin1, a strict session, automatic reconnection, found
+// rows counted), notes the connection's host, port, user and database, and opens the
+// open-table registry; 9/027 "Device not available" when the server refuses,
 // "90"-"93" when the registry cannot be opened. The FCD is not written. Without an FCD
 // nothing is done.
 CBL_ENTRY int32_t CONECTADB(void* fcd) {

@@ -34,6 +34,27 @@ bool uses_record_area(OperationClass kind) {
   }
 }
 
+// Whether an OPEN of the FCD's name may go on. Refused before anything is sent: a table name
+// longer than what is kept of it (9/004), a longer connection field (9/027), and, while the
+// process is connected, a host, port, user or database other than the connection's (9/027):
+// the file's rows would otherwise land in another table, database or server.
+bool name_may_open(const Fcd& fcd) {
+  TabrelayState& s = state();
+  switch (check_mysql_file_name(fcd)) {
+    case NameFit::TableTooLong: fail(status::kNoColumns, message::kNoDefinition); return false;
+    case NameFit::ConnectionFieldTooLong:
+      fail(status::kNoConnection, message::kDeviceNotAvailable);
+      return false;
+    case NameFit::Fits: break;
+  }
+  if (s.binding_passed == ' ') return true;  // this OPEN connects with its own fields
+  MysqlFileName name;
+  split_mysql_file_name(fcd, name);
+  if (server_fields(name) == s.connected_server) return true;
+  fail(status::kNoConnection, message::kDeviceNotAvailable);
+  return false;
+}
+
 void run_own_call(uint8_t* operation, Fcd& fcd, OperationClass kind) {
   TabrelayState& s = state();
   fcd.set_ownership(kOwnershipMark);
@@ -42,6 +63,7 @@ void run_own_call(uint8_t* operation, Fcd& fcd, OperationClass kind) {
   s.context.record = fcd.record_address();
 
   if (kind == OperationClass::Open) {
+    if (fcd.file_handle() == nullptr && !name_may_open(fcd)) return;
     if (s.binding_passed == ' ') {
       run_binding_step(fcd);
       if (!status_ok()) return;

@@ -30,4 +30,25 @@ void split_mysql_file_name(const Fcd& fcd, MysqlFileName& name, bool keep_passwo
 // Overwrites the password field with spaces (once the connection no longer needs it).
 void forget_password(MysqlFileName& name);
 
+// Whether each field of the FCD's name fits what is kept of it: 30 characters of the host,
+// the user and the database, 12 of the password, 6 of the port text and a port value below
+// 100000, 60 of the table name; a field's trailing blanks (spaces, NULs) do not count. A
+// longer field would be cut into another name (another table, database or server). The
+// first field found too long decides. Nothing of the name is stored.
+enum class NameFit { Fits, TableTooLong, ConnectionFieldTooLong };
+NameFit check_mysql_file_name(const Fcd& fcd);
+
+// The server, account and database a split name connects to: host, user and database as
+// the connection items carry them (the first 30 characters, trailing blanks removed,
+// NUL-padded) and the port number. The password is not part of it.
+struct ServerFields {
+  static constexpr size_t kItemWidth = 30;
+  char host[kItemWidth] = {};
+  char user[kItemWidth] = {};
+  char database[kItemWidth] = {};
+  uint32_t port = 0;
+  bool operator==(const ServerFields&) const = default;
+};
+ServerFields server_fields(const MysqlFileName& name);
+
 }  // namespace tabrelay

@@ -64,6 +64,7 @@ struct TabrelayState {
   void* located_nothing = nullptr;       // rts_locate("XYZZY")
   MysqlFileName name{};                  // the fields of the last name split
   char database_item[32];                // the connection's database name, NUL-terminated
+  ServerFields connected_server;         // host, port, user and database of the last connect
 
   CallContext context;
   TableDescriptor* registry_match = nullptr;  // what this call's registry search found

@@ -350,7 +350,11 @@ TEST_P(HiddenColumn, IsRefusedAtOpenNamingTheFirst) {
             std::string("N\xE3o consegue definir estrutura da Tabela, coluna (") + c.named + ").");
   EXPECT_EQ(f.fcd().file_handle(), nullptr);
   EXPECT_EQ(f.fcd().open_mode(), tabrelay::kOpenModeClosed);
-  EXPECT_EQ(statements_sent(), std::vector<std::string>{"SHOW COLUMNS FROM `unica`"});
+  // The session's mode, set as the connection is made, then the one request of the OPEN.
+  EXPECT_EQ(statements_sent(),
+            (std::vector<std::string>{"SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION."
+                                      "sql_mode, ''), 'STRICT_ALL_TABLES')",
+                                      "SHOW COLUMNS FROM `unica`"}));
   ASSERT_TRUE(other.exec("DROP TABLE unica"));
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,23 @@ namespace {
 
 using namespace tabrelay;
 
+// The MySQL file name of a table of the test database, each field of which a test may change.
+struct NameFields {
+  std::string host, port, user, password, database, table;
+  explicit NameFields(std::string t)
+      : host(test_db_settings().host), port(test_db_settings().port), user(test_db_settings().user),
+        password(test_db_settings().password), database(test_db_settings().database),
+        table(std::move(t)) {}
+  std::string name() const {
+    return "@" + host + "@" + port + "@" + user + "@" + password + "@" + database + "@" + table;
+  }
+};
+
 std::string name_with(const std::string& password, const std::string& port, const std::string& table) {
-  const auto& s = test_db_settings();
-  return "@" + s.host + "@" + port + "@" + s.user + "@" + password + "@" + s.database + "@" + table;
+  NameFields f(table);
+  f.password = password;
+  f.port = port;
+  return f.name();
 }
 
 TEST(Binding, MissingClientLibraryGives51UntilItCanBeLoaded) {
@@ -208,6 +223,167 @@ TEST_F(DbTest, SilentServerGives9_027WithinTheConnectTimeout) {
   EXPECT_GE(waited, std::chrono::seconds(kConnectTimeoutSeconds) - std::chrono::seconds(1));
   EXPECT_LT(waited, std::chrono::seconds(kConnectTimeoutSeconds + 5));
   EXPECT_EQ(state().binding_passed, ' ');
+}
+
+// Names that TABRELAY would cut into another name: a field longer than what is kept of it
+// fails the first OPEN before anything is sent (no connection is made, nothing is logged),
+// and nothing reaches the table the cut name would give. A table name that fits exactly,
+// followed by spaces in the FCD's name, opens its own table as before.
+struct CutName {
+  const char* what;
+  void (*change)(NameFields&);
+  std::string status, message;
+};
+
+void PrintTo(const CutName& c, std::ostream* os) { *os << c.what; }
+
+const std::string kTable60(60, 't'), kTable64(64, 't');
+const std::string kDatabase30 = "base_de_nome_com_trinta_letras";
+
+class NameCutIntoAnother : public DbTest, public ::testing::WithParamInterface<CutName> {
+ protected:
+  void SetUp() override {
+    create_table(kTable60, "x CHAR(2) NOT NULL PRIMARY KEY");
+    create_table(kTable64, "x CHAR(2) NOT NULL PRIMARY KEY");
+    ASSERT_TRUE(sql.exec("CREATE DATABASE IF NOT EXISTS " + kDatabase30));
+    ASSERT_TRUE(sql.exec("DROP TABLE IF EXISTS " + kDatabase30 + "." + kTable60));
+    ASSERT_TRUE(sql.exec("CREATE TABLE " + kDatabase30 + "." + kTable60 + " (x CHAR(2))"));
+  }
+  void TearDown() override { sql.exec("DROP DATABASE IF EXISTS " + kDatabase30); }
+  std::string rows_of(const std::string& table) {
+    return sql.value("SELECT IFNULL(GROUP_CONCAT(x), '') FROM " + table).value_or("?");
+  }
+};
+
+TEST_P(NameCutIntoAnother, FailsTheOpenBeforeAnythingIsSent) {
+  const CutName& c = GetParam();
+  ASSERT_EQ(kDatabase30.size(), 30u);
+  NameFields fields(kTable60);
+  c.change(fields);
+  TabrelayFile file(fields.name(), 2);
+  file.open(0x02);
+  EXPECT_EQ(file.status(), c.status) << c.what;
+  EXPECT_EQ(tabrelay_message(), c.message) << c.what;
+  std::copy_n("ab", 2, file.record.begin());
+  file.call(0xF3);
+  if (c.status == "00") {
+    EXPECT_EQ(file.status(), "00") << c.what << ": " << tabrelay_message();
+    EXPECT_EQ(rows_of(kTable60), "ab") << c.what;
+  } else {
+    EXPECT_EQ(file.status(), "47") << c.what;
+    EXPECT_FALSE(connection_open()) << c.what;
+    EXPECT_EQ(folder.read(), "") << c.what;
+    EXPECT_EQ(rows_of(kTable60), "") << c.what;
+  }
+  EXPECT_EQ(rows_of(kTable64), "") << c.what;
+  EXPECT_EQ(rows_of(kDatabase30 + "." + kTable60), "") << c.what;
+}
+
+const std::string kNoDefinitionMessage = "N\xE3o encontrou difini\xE7\xE3o da tabela e seu campos.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameCutIntoAnother,
+    ::testing::Values(
+        CutName{"a 64-character table name beside its 60-character prefix",
+                [](NameFields& f) { f.table = kTable64; }, extended(4), kNoDefinitionMessage},
+        CutName{"a 31-character database name whose first 30 name a database",
+                [](NameFields& f) { f.database = kDatabase30 + "x"; }, extended(27),
+                "Device not available"},
+        CutName{"a 13-character password whose first 12 are the password",
+                [](NameFields& f) { f.password += "x"; }, extended(27), "Device not available"},
+        CutName{"a port of six digits", [](NameFields& f) { f.port = "1" + f.port; },
+                extended(27), "Device not available"},
+        CutName{"a 60-character table name, then spaces",
+                [](NameFields& f) { f.table += "    "; }, "00", ""}));
+
+// One process works with one database of one server at a time: while a file is open, an OPEN
+// whose host, port, user or database differs from the connection's fails before anything is
+// sent. The password is not compared (it is not kept after connecting).
+struct OtherField {
+  const char* what;
+  void (*change)(NameFields&);
+  std::string status;
+};
+
+void PrintTo(const OtherField& c, std::ostream* os) { *os << c.what; }
+
+class SecondNameWhileConnected : public DbTest, public ::testing::WithParamInterface<OtherField> {};
+
+TEST_P(SecondNameWhileConnected, OpensOnlyWithTheConnectionsFields) {
+  const OtherField& c = GetParam();
+  create_table("conectada", "x CHAR(2)");
+  TabrelayFile first(test_db_file_name("conectada"), 2);
+  first.open(0x02);
+  ASSERT_EQ(first.status(), "00") << tabrelay_message();
+  const std::string command = tabrelay_command();
+  const unsigned long session = state().mysql.thread_id(&state().connection);
+  NameFields fields("conectada");
+  c.change(fields);
+  TabrelayFile second(fields.name(), 2);
+  second.open(0x02);
+  EXPECT_EQ(second.status(), c.status) << c.what;
+  if (c.status != "00") {
+    EXPECT_EQ(tabrelay_message(), "Device not available") << c.what;
+    EXPECT_EQ(second.fcd().file_handle(), nullptr) << c.what;
+    EXPECT_EQ(tabrelay_command(), command) << c.what;
+  }
+  EXPECT_EQ(state().mysql.thread_id(&state().connection), session) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecondNameWhileConnected,
+    ::testing::Values(
+        OtherField{"another host", [](NameFields& f) { f.host = "localhost"; }, extended(27)},
+        OtherField{"another port", [](NameFields& f) { f.port = "1"; }, extended(27)},
+        OtherField{"another user", [](NameFields& f) { f.user = "ninguem"; }, extended(27)},
+        OtherField{"another database", [](NameFields& f) { f.database = "outra"; }, extended(27)},
+        OtherField{"another password", [](NameFields& f) { f.password = "errada"; }, "00"},
+        OtherField{"the port with a leading zero",
+                   [](NameFields& f) { f.port = "0" + f.port; }, "00"},
+        OtherField{"the same fields, trailing spaces after the table",
+                   [](NameFields& f) { f.table += "  "; }, "00"}));
+
+// Two databases of one server, each with a table of the same name: the file of the second
+// opens only once the first database's last file is closed, and each row lands in its own
+// file's database.
+TEST_F(DbTest, AnotherDatabaseOpensAfterTheLastCloseAndWritesToItsOwnTable) {
+  const std::string other = test_db_settings().database + "_outra";
+  ASSERT_TRUE(sql.exec("DROP DATABASE IF EXISTS " + other));
+  ASSERT_TRUE(sql.exec("CREATE DATABASE " + other));
+  ASSERT_TRUE(sql.exec("CREATE TABLE " + other + ".co (x CHAR(2) NOT NULL PRIMARY KEY)"));
+  create_table("co", "x CHAR(2) NOT NULL PRIMARY KEY");
+  auto rows = [&](const std::string& table) {
+    return sql.value("SELECT IFNULL(GROUP_CONCAT(x ORDER BY x), '') FROM " + table).value_or("?");
+  };
+  auto write = [](TabrelayFile& f, const char* key) {
+    std::copy_n(key, 2, f.record.begin());
+    f.call(0xF3);
+    return f.status();
+  };
+  TabrelayFile first(test_db_file_name("co"), 2);
+  first.open(0x02);
+  ASSERT_EQ(first.status(), "00") << tabrelay_message();
+  NameFields fields("co");
+  fields.database = other;
+  TabrelayFile second(fields.name(), 2);
+  second.open(0x02);
+  EXPECT_EQ(second.status(), extended(27));
+  EXPECT_EQ(tabrelay_message(), "Device not available");
+  EXPECT_EQ(write(second, "b1"), "47");
+  EXPECT_EQ(rows("co"), "");
+  EXPECT_EQ(rows(other + ".co"), "");
+
+  EXPECT_EQ(write(first, "a1"), "00") << tabrelay_message();
+  first.close();
+  ASSERT_EQ(first.status(), "00");
+  EXPECT_FALSE(connection_open());
+  second.open(0x02);
+  EXPECT_EQ(second.status(), "00") << tabrelay_message();
+  EXPECT_EQ(write(second, "b2"), "00") << tabrelay_message();
+  EXPECT_EQ(rows("co"), "a1");
+  EXPECT_EQ(rows(other + ".co"), "b2");
+  second.close();
+  sql.exec("DROP DATABASE " + other);
 }
 
 }  // namespace

@@ -12,6 +12,16 @@ namespace {
 
 using namespace tabrelay;
 
+// An FCD whose assigned name is `name` (its first `length` characters when given).
+struct NamedFcd {
+  unsigned char bytes[100] = {};
+  explicit NamedFcd(const std::string& name, size_t length = std::string::npos) {
+    fcd().set_name_address(name.data());
+    fcd().set_name_length(static_cast<uint16_t>(length == std::string::npos ? name.size() : length));
+  }
+  Fcd& fcd() { return *Fcd::at(bytes); }
+};
+
 struct LowvfimCase {
   std::string text;
   int32_t length;
@@ -51,10 +61,8 @@ std::string field(const char* f, size_t width) { return std::string(text::trimme
 
 TEST_P(NameSplit, FillsTheFields) {
   const SplitCase& c = GetParam();
-  unsigned char fcd_bytes[100] = {};
-  Fcd& fcd = *Fcd::at(fcd_bytes);
-  fcd.set_name_address(c.name.data());
-  fcd.set_name_length(static_cast<uint16_t>(c.name.size()));
+  NamedFcd named(c.name);
+  Fcd& fcd = named.fcd();
   MysqlFileName name;
   split_mysql_file_name(fcd, name, true);
   EXPECT_EQ(field(name.host, sizeof name.host), c.host);
@@ -84,10 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NameSplitPassword, IsFilledOnlyForTheConnection) {
   const std::string assigned = "@h@1@u@segredo@d@t";
-  unsigned char fcd_bytes[100] = {};
-  Fcd& fcd = *Fcd::at(fcd_bytes);
-  fcd.set_name_address(assigned.data());
-  fcd.set_name_length(static_cast<uint16_t>(assigned.size()));
+  NamedFcd named(assigned);
+  Fcd& fcd = named.fcd();
   MysqlFileName name;
   split_mysql_file_name(fcd, name, true);
   EXPECT_EQ(field(name.password, sizeof name.password), "segredo");
@@ -99,13 +105,49 @@ TEST(NameSplitPassword, IsFilledOnlyForTheConnection) {
 
 TEST(NameSplitLength, ScansOnlyTheGivenLength) {
   const std::string assigned = "@h@1@u@p@d@tabela_longa";
-  unsigned char fcd_bytes[100] = {};
-  Fcd& fcd = *Fcd::at(fcd_bytes);
-  fcd.set_name_address(assigned.data());
-  fcd.set_name_length(static_cast<uint16_t>(assigned.size() - 6));  // "@h@1@u@p@d@tabela"
+  NamedFcd named(assigned, assigned.size() - 6);  // "@h@1@u@p@d@tabela"
+  Fcd& fcd = named.fcd();
   MysqlFileName name;
   split_mysql_file_name(fcd, name);
   EXPECT_EQ(field(name.table_field, sizeof name.table_field), "tabela");
 }
+
+struct FitCase {
+  std::string name;
+  NameFit fit;
+};
+
+class NameWidths : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(NameWidths, AreCheckedAgainstWhatIsKept) {
+  const FitCase& c = GetParam();
+  NamedFcd named(c.name);
+  Fcd& fcd = named.fcd();
+  EXPECT_EQ(check_mysql_file_name(fcd), c.fit) << c.name;
+}
+
+const std::string k30(30, 'c'), k31(31, 'c');
+const std::string k60(60, 't'), k61(61, 't'), k64(64, 't');
+constexpr NameFit kFits = NameFit::Fits, kTable = NameFit::TableTooLong,
+                  kConnection = NameFit::ConnectionFieldTooLong;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameWidths,
+    ::testing::Values(FitCase{"@" + k30 + "@99999@" + k30 + "@" + std::string(12, 'p') + "@" + k30 + "@" + k60, kFits},
+                      FitCase{"@" + k31 + "@1@u@p@d@t", kConnection},
+                      FitCase{"@h@123456@u@p@d@t", kConnection},
+                      FitCase{"@h@0003306@u@p@d@t", kConnection},
+                      FitCase{"@h@003306@u@p@d@t", kFits},
+                      FitCase{"@h@1@" + k31 + "@p@d@t", kConnection},
+                      FitCase{"@h@1@u@" + std::string(13, 'p') + "@d@t", kConnection},
+                      FitCase{"@h@1@u@p@" + k31 + "@t", kConnection},
+                      FitCase{"@h@1@u@p@d@" + k61, kTable},
+                      FitCase{"@h@1@u@p@d@" + k64, kTable},
+                      FitCase{"@h@1@u@p@d@" + k60 + "     ", kFits},
+                      FitCase{"@h@1@u@p@d@" + k60 + std::string(3, '\0'), kFits},
+                      FitCase{"@" + k30 + "   @1@u@p@" + k30 + "  @t", kFits},
+                      FitCase{"@h@1@u@p@d@t@" + k64 + k64, kFits},
+                      FitCase{"@" + k31 + "@1@u@p@d@" + k61, kConnection},
+                      FitCase{"@h@1@u@p@d@" + k61 + "@" + k31, kTable}));
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A private MariaDB server of a test's own, started in a work folder by scripts/testdb and
 // stopped by the test (or at the end of its scope), for tests that take a server away.
 #pragma once
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -33,13 +34,13 @@ class PrivateServer {
   // The MySQL file name of `table` on this server.
   std::string file_name(const std::string& table) const { return prefix_ + table; }
   // Runs one statement with the mariadb client; true when it succeeded.
-  bool exec(const std::string& sql) const {
-    const std::string command = client_ + " -e \"" + sql + "\" >/dev/null 2>&1";
-    // The password reaches the client through its environment, not its command line.
-    setenv("MYSQL_PWD", password_.c_str(), 1);
-    const bool ok = std::system(command.c_str()) == 0;
-    unsetenv("MYSQL_PWD");
-    return ok;
+  bool exec(const std::string& sql) const { return run(sql, nullptr); }
+  // The first value of the first row of a query, as the client prints it (empty when there
+  // is none or the query failed).
+  std::string value(const std::string& sql) const {
+    std::string out;
+    run(sql, &out);
+    return out.substr(0, out.find_first_of("\t\n"));
   }
   bool stop() {
     if (!running_) return true;
@@ -48,6 +49,22 @@ class PrivateServer {
   }
 
  private:
+  // Runs the client on `sql`; its output, without column names, goes into `out` if given.
+  bool run(const std::string& sql, std::string* out) const {
+    const std::string command =
+        client_ + " -N -B -e \"" + sql + "\" 2>/dev/null" + (out ? "" : " >/dev/null");
+    // The password reaches the client through its environment, not its command line.
+    setenv("MYSQL_PWD", password_.c_str(), 1);
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[256];
+    size_t n;
+    while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      if (out) out->append(buffer, n);
+    const bool ok = pipe && pclose(pipe) == 0;
+    unsetenv("MYSQL_PWD");
+    return ok;
+  }
+
   // The path of the source tree, from the build's cache (the library folder's parent).
   static std::string source_dir() {
     std::ifstream cache(std::string(std::getenv("RTS_LIBRARY_PATH")) + "/../CMakeCache.txt");

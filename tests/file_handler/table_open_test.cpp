@@ -327,7 +327,8 @@ TEST_F(DbTest, SecondFcdSharesTheDescriptorAndAsksTheServerNothing) {
   EXPECT_EQ(state().open_file_count, 2);
 }
 
-TEST_F(DbTest, SecondNameWithOtherServerFieldsUsesTheFirstConnection) {
+// The connection cannot reach the second name's server: its OPEN sends nothing.
+TEST_F(DbTest, SecondNameWithOtherServerFieldsIsRefusedWhileConnected) {
   create_table("primeira", "x CHAR(2)");
   create_table("segunda", "y CHAR(3)");
   TabrelayFile first(test_db_file_name("primeira"), 2);
@@ -335,10 +336,11 @@ TEST_F(DbTest, SecondNameWithOtherServerFieldsUsesTheFirstConnection) {
   ASSERT_EQ(first.status(), "00");
   TabrelayFile second("@outro.host@1@ninguem@errada@outra_base@segunda", 3);
   second.open(0x02);
-  ASSERT_EQ(second.status(), "00") << tabrelay_message();
-  EXPECT_EQ(name_of(descriptor_of(second)->database()), test_db_settings().database);
+  EXPECT_EQ(second.status(), extended(27));
+  EXPECT_EQ(tabrelay_message(), "Device not available");
+  EXPECT_EQ(second.fcd().file_handle(), nullptr);
   EXPECT_EQ(tabrelay_command(),
-            "SHOW INDEX FROM segunda FROM " + test_db_settings().database);
+            "SHOW INDEX FROM primeira FROM " + test_db_settings().database);
 }
 
 TEST_F(DbTest, LongTableNameIsRegisteredAndFoundAgain) {
@@ -480,16 +482,21 @@ TEST_F(DbTest, SixtyFourCharacterNamesFillTheirFieldsWithoutNulAndStillMatch) {
                      {2, index, 2, "y", 4, 5, '4'}});
 }
 
-TEST_F(DbTest, TableNameLongerThanSixtyIsSentCutToSixty) {
+// Cut to its first 60 characters, the name would open another table: the OPEN is refused,
+// also while connected, before anything is sent.
+TEST_F(DbTest, TableNameLongerThanSixtyIsRefusedBeforeAnythingIsSent) {
   const std::string sixty(60, 't');
   create_table(sixty, "x CHAR(2)");
+  TabrelayFile open_one(test_db_file_name(sixty), 2);
+  open_one.open(0x02);
+  ASSERT_EQ(open_one.status(), "00") << tabrelay_message();
   TabrelayFile file(test_db_file_name(sixty + "_ab"), 2);
   file.open(0x02);
-  ASSERT_EQ(file.status(), "00") << tabrelay_message();
+  EXPECT_EQ(file.status(), extended(4));
+  EXPECT_EQ(tabrelay_message(), "N\xE3o encontrou difini\xE7\xE3o da tabela e seu campos.");
+  EXPECT_EQ(file.fcd().file_handle(), nullptr);
   EXPECT_EQ(tabrelay_command(), "SHOW INDEX FROM " + sixty + " FROM " + test_db_settings().database);
-  EXPECT_EQ(std::string(descriptor_of(file)->table_name(), 60), sixty);
-  EXPECT_EQ(std::string(descriptor_of(file)->key_map()->table_name(), 64),
-            sixty + "_ab" + std::string(1, ' '));
+  EXPECT_EQ(descriptor_of(open_one)->open_count(), 1);
 }
 
 TEST_F(DbTest, FirstOpenEmptiesTheExtraTextsALaterOpenLeavesThem) {
