@@ -184,13 +184,14 @@ bool record_lock_step(uint8_t code, MYSQL_ROW row, bool positioned_now) {
   }
   if (std::memcmp(candidate, block->held_lock_name(), kLockNameWidth) == 0) return !positioned_now;
   release_record_lock();
-  if (lock_is_free(candidate)) {
-    if (lock_statement("SELECT GET_LOCK('", candidate, "',1000)") == '1') {
-      std::memcpy(block->held_lock_name(), candidate, kLockNameWidth);
-      watch().holders.push_back(block);
-      return true;
-    }
-    return false;
+  // Another session can take the lock between the test and the take. The take then waits,
+  // and answers 0 when its wait runs out or NULL when a KILL QUERY ends it: the record is
+  // locked elsewhere just as when the test finds it in use.
+  if (lock_is_free(candidate) &&
+      lock_statement("SELECT GET_LOCK('", candidate, "',1000)") == '1') {
+    std::memcpy(block->held_lock_name(), candidate, kLockNameWidth);
+    watch().holders.push_back(block);
+    return true;
   }
   block->set_pending_row(row);
   fail(status::kLocked, message::kRecordLocked);

@@ -5,7 +5,8 @@
 //
 // Statements (each alone through MysqlQuery; the name escaped as a quoted literal):
 //   lock test  SELECT IS_FREE_LOCK('name')      "1": nobody holds it
-//   take       SELECT GET_LOCK('name',1000)     "1": this connection now holds it
+//   take       SELECT GET_LOCK('name',1000)     "1": this connection now holds it; 0 or NULL:
+//                                               it does not
 //   release    SELECT RELEASE_LOCK('name')      answer not examined
 // Only a lock statement that fails changes the status word (9/200, 9/201); each statement
 // leaves the message area blank.
@@ -28,8 +29,9 @@ void build_lock_name(char out[kLockNameWidth], const char* database, const char*
 
 // After READ moved `row` into the record area (its key value text is set): a lock-class
 // code (x"D8", x"DE", x"DA", x"D6") takes the record's lock, moving a held one to it;
-// 9/068 "Registro bloqueado" with the row left pending when its name is in use. Any other
-// code releases a held lock.
+// 9/068 "Registro bloqueado" with the row left pending when its name is in use or the take
+// answers anything but "1" (another session took the lock after the test). Any other code
+// releases a held lock.
 // Returns true when the FCD now holds the record's lock but the row may be older than the
 // lock: the lock was taken just now, or it was held before and the row comes from a result
 // set of an earlier call (`positioned_now` false). READ must then read the row again.

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "child_process.h"
@@ -223,6 +225,100 @@ TEST_F(ConcurrencyTest, UnlockAndARereadAfterALostLockReportIt) {
   a.call(0xDA);
   EXPECT_EQ(a.status(), "00");
   EXPECT_FALSE(free_on_server(test_db_settings().database + "contador3"));
+}
+
+// While it lives, `action` runs once inside MysqlQuery, right before the client library is
+// handed the first statement that starts with `prefix`: after the ping and the session check,
+// in the moment between them and the statement. The hook replaces the client's query
+// functions in TABRELAY's binding and puts them back at the end.
+class BeforeStatement {
+ public:
+  BeforeStatement(std::string prefix, std::function<void(MYSQL*)> action) {
+    tabrelay::MysqlClient& client = tabrelay::state().mysql;
+    real_query_ = client.query;
+    real_length_query_ = client.real_query;
+    prefix_ = std::move(prefix);
+    action_ = std::move(action);
+    client.query = [](MYSQL* m, const char* q) {
+      fire(m, q, std::strlen(q));
+      return real_query_(m, q);
+    };
+    client.real_query = [](MYSQL* m, const char* q, unsigned long n) {
+      fire(m, q, n);
+      return real_length_query_(m, q, n);
+    };
+  }
+  ~BeforeStatement() {
+    tabrelay::state().mysql.query = real_query_;
+    tabrelay::state().mysql.real_query = real_length_query_;
+    action_ = nullptr;
+  }
+  BeforeStatement(const BeforeStatement&) = delete;
+  BeforeStatement& operator=(const BeforeStatement&) = delete;
+
+ private:
+  static void fire(MYSQL* m, const char* q, size_t n) {
+    if (!action_ || std::string_view(q, n).substr(0, prefix_.size()) != prefix_) return;
+    auto action = std::move(action_);
+    action_ = nullptr;
+    action(m);
+  }
+  static inline decltype(&::mysql_query) real_query_ = nullptr;
+  static inline decltype(&::mysql_real_query) real_length_query_ = nullptr;
+  static inline std::string prefix_;
+  static inline std::function<void(MYSQL*)> action_;
+};
+
+// Whether the server session `id` shows a statement starting with `prefix`, asked until it does
+// (true) or about 10 s passed.
+bool session_runs(SqlSession& session, unsigned long id, const std::string& prefix) {
+  const std::string query = "SELECT COUNT(*) FROM information_schema.processlist WHERE ID = " +
+                            std::to_string(id) + " AND INFO LIKE '" + prefix + "%'";
+  for (int i = 0; i < 500; ++i) {
+    if (session.value(query) == std::string("1")) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+// Another user takes the record's lock between TABRELAY's lock test and its take, and a
+// DBA's KILL QUERY ends the take while it waits (GET_LOCK then answers NULL): the READ ends
+// as when the lock test finds the lock in use, 9/068 with the row kept pending, and no lock
+// is held. Once the other user lets go, the next READ WITH LOCK takes the same record.
+TEST_F(ConcurrencyTest, ATakeEndedByKillQueryReportsTheRecordLocked) {
+  const std::string name = test_db_settings().database + "contador2";
+  TabrelayFile& a = open("contador", kCounterLength);
+  set_id(a, 2);
+  a.call(0xEB);
+  ASSERT_EQ(a.status(), "00");
+  std::unique_ptr<ChildProcess> dba;
+  {
+    BeforeStatement take("SELECT GET_LOCK(", [&](MYSQL* m) {
+      ASSERT_EQ(other.value("SELECT GET_LOCK('" + name + "', 0)"), std::string("1"));
+      const unsigned long session = tabrelay::state().mysql.thread_id(m);
+      dba = ChildProcess::start_function([session] {
+        SqlSession admin;
+        if (session_runs(admin, session, "SELECT GET_LOCK(") &&
+            admin.exec("KILL QUERY " + std::to_string(session)))
+          say("killed");
+      });
+    });
+    a.call(0xD8);
+  }
+  ASSERT_NE(dba, nullptr);
+  EXPECT_TRUE(dba->wait_for_output("killed\n", 30000)) << dba->output();
+  EXPECT_EQ(dba->finish(), 0);
+  EXPECT_EQ(status_text(a), "9/068");
+  EXPECT_EQ(tabrelay_message(), kLockedMessage);
+  EXPECT_EQ(bytes::get_be(a.record.data(), 5), 2u);
+  EXPECT_EQ(other.value("SELECT IS_USED_LOCK('" + name + "') = CONNECTION_ID()"), "1");
+  EXPECT_FALSE(tabrelay::PerTableBlock::at(a.fcd().file_handle())->holds_lock());
+
+  ASSERT_EQ(other.value("SELECT RELEASE_LOCK('" + name + "')"), std::string("1"));
+  a.call(0xD8);  // the pending row is offered again
+  EXPECT_EQ(a.status(), "00");
+  EXPECT_EQ(bytes::get_be(a.record.data(), 5), 2u);
+  EXPECT_FALSE(free_on_server(name));
 }
 
 // mutavel: id INT UNSIGNED (5) primary key, nome CHAR(6), cidade CHAR(6): 17 bytes.
