@@ -54,11 +54,25 @@ void release_record_lock(bool relied_on = false);
 // and the mark is cleared.
 bool refuse_statement_for_lost_lock(unsigned long session);
 
+// Whether the statement being sent relies on a record lock that the current FCD holds (see
+// send_under_record_lock). MysqlQuery then keeps the client library from making the
+// connection again by itself while it sends the statement: on a new session the statement
+// would run without the lock.
+bool statement_relies_on_lock();
+
+// Called by MysqlQuery when the server session was lost while a statement that relies on a
+// record lock was sent (it was not sent again on a new session): every lock is gone with the
+// session, as refuse_statement_for_lost_lock finds after a new session; for the FCD whose
+// statement it was, 9/201 with message::kLockLost is reported. The next ping finds a new
+// session.
+void session_lost_under_lock();
+
 // Sends a statement built in the command text, `length` bytes long (as send_built_statement
 // does), that relies on the current FCD's record lock when it holds one (REWRITE, DELETE, the
 // second read of a locked record). When that lock was lost with an earlier server session,
-// nothing is sent: 9/201 with message::kLockLost, and false is returned. True when the
-// statement went to MysqlQuery.
+// nothing is sent: 9/201 with message::kLockLost, and false is returned; the same when the
+// session was lost while the statement was sent (session_lost_under_lock). True when the
+// statement went to MysqlQuery and the lock it relied on was not lost.
 bool send_under_record_lock(char* command, MYSQL_RES** result, size_t length);
 
 // For tests' reset only (tabrelay_testing.h): forgets which FCDs hold or lost a lock and the
