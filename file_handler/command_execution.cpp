@@ -1,6 +1,9 @@
 // MysqlQuery and the error check.
 #include "command_execution.h"
 
+#include <errmsg.h>
+#include <mysqld_error.h>
+
 #include <cstring>
 
 #include "cbl_export.h"
@@ -61,6 +64,21 @@ void log_statement(char* command, const int32_t* length) {
   log_area(copy);
 }
 
+// Whether the client library may make a lost connection again by itself, and send the
+// statement it was given once more on the new session. The option is read at each attempt,
+// so it may be changed between statements.
+void allow_reconnection(bool allowed) {
+  TabrelayState& s = state();
+  const my_bool reconnect = allowed ? 1 : 0;
+  s.mysql.options(&s.connection, MYSQL_OPT_RECONNECT, &reconnect);
+}
+
+// The error numbers with which a statement finds its server session gone.
+bool session_gone(int32_t error_number) {
+  return error_number == CR_SERVER_GONE_ERROR || error_number == CR_SERVER_LOST ||
+         error_number == ER_CONNECTION_KILLED;
+}
+
 }  // namespace
 
 int32_t check_error() {
@@ -90,7 +108,9 @@ using namespace tabrelay;
 // which is logged, and a null result. Before any connection exists (or after the last one closed) nothing can be sent: the
 // answer is 9/201 with its message, and the result is left as passed. Without a statement
 // nothing is done. When the ping re-made the connection and the statement relies on a record
-// lock of the old session (record_locks.h), it is not sent either: 9/201, the lock lost.
+// lock of the old session (record_locks.h), it is not sent either: 9/201, the lock lost. Such a
+// statement is never sent again on a new session: when the session is lost while it is sent,
+// the answer is 9/201, the lock lost, and the next statement connects again.
 CBL_ENTRY int32_t MYSQLQUERY(char* command, MYSQL_RES** result, const int32_t* length) {
   if (command == nullptr) return 0;
   TabrelayState& s = state();
@@ -113,9 +133,14 @@ CBL_ENTRY int32_t MYSQLQUERY(char* command, MYSQL_RES** result, const int32_t* l
   // The ping may have re-made the connection: a new server session, without the record
   // locks of the old one. A statement that relies on such a lock is not sent.
   if (refuse_statement_for_lost_lock(s.mysql.thread_id(&s.connection))) return 0;
+  // A statement that relies on a record lock reaches the session that holds the lock or
+  // none: should that session be gone, the client must not send it on a new one.
+  const bool under_lock = statement_relies_on_lock();
+  if (under_lock) allow_reconnection(false);
   const int rc = length ? s.mysql.real_query(&s.connection, command,
                                              static_cast<unsigned long>(*length))
                         : s.mysql.query(&s.connection, command);
+  if (under_lock) allow_reconnection(true);  // the next ping connects again
   if (check_error() != 0 && s.error_number != 1062) log_statement(command, length);
   MYSQL_RES* stored = nullptr;
   if (rc == 0) {
@@ -124,6 +149,7 @@ CBL_ENTRY int32_t MYSQLQUERY(char* command, MYSQL_RES** result, const int32_t* l
   }
   if (result) *result = stored;
   else if (stored) s.mysql.free_result(stored);
+  if (under_lock && session_gone(s.error_number)) session_lost_under_lock();
   return 0;
 }
 TABRELAY_ENTRY_ALIAS(MysqlQuery, MYSQLQUERY, (char*, MYSQL_RES**, const int32_t*))

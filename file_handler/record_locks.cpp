@@ -99,22 +99,37 @@ void note_released(const PerTableBlock* block) {
   holders.erase(std::remove(holders.begin(), holders.end(), block), holders.end());
 }
 
+// Every FCD that held a lock forgets its name and is marked as having lost it.
+void lose_held_locks() {
+  LockWatch& w = watch();
+  for (PerTableBlock* block : w.holders) {
+    LostLock l{block, {}};
+    std::memcpy(l.name, block->held_lock_name(), kLockNameWidth);
+    w.lost.push_back(l);
+    std::memset(block->held_lock_name(), ' ', kLockNameWidth);
+  }
+  w.holders.clear();
+}
+
 }  // namespace
 
 bool refuse_statement_for_lost_lock(unsigned long session) {
   LockWatch& w = watch();
   if (session != w.session) {
     w.session = session;
-    for (PerTableBlock* block : w.holders) {
-      LostLock l{block, {}};
-      std::memcpy(l.name, block->held_lock_name(), kLockNameWidth);
-      w.lost.push_back(l);
-      std::memset(block->held_lock_name(), ' ', kLockNameWidth);
-    }
-    w.holders.clear();
+    lose_held_locks();
   }
   w.refused = w.relying != nullptr && report_lost_lock(w.relying);
   return w.refused;
+}
+
+bool statement_relies_on_lock() { return watch().relying != nullptr; }
+
+void session_lost_under_lock() {
+  LockWatch& w = watch();
+  w.session = 0;  // no session: the one the next ping finds differs from it
+  lose_held_locks();
+  w.refused = w.relying != nullptr && report_lost_lock(w.relying);
 }
 
 bool send_under_record_lock(char* command, MYSQL_RES** result, size_t length) {
@@ -184,13 +199,14 @@ bool record_lock_step(uint8_t code, MYSQL_ROW row, bool positioned_now) {
   }
   if (std::memcmp(candidate, block->held_lock_name(), kLockNameWidth) == 0) return !positioned_now;
   release_record_lock();
-  if (lock_is_free(candidate)) {
-    if (lock_statement("SELECT GET_LOCK('", candidate, "',1000)") == '1') {
-      std::memcpy(block->held_lock_name(), candidate, kLockNameWidth);
-      watch().holders.push_back(block);
-      return true;
-    }
-    return false;
+  // Another session can take the lock between the test and the take. The take then waits,
+  // and answers 0 when its wait runs out or NULL when a KILL QUERY ends it: the record is
+  // locked elsewhere just as when the test finds it in use.
+  if (lock_is_free(candidate) &&
+      lock_statement("SELECT GET_LOCK('", candidate, "',1000)") == '1') {
+    std::memcpy(block->held_lock_name(), candidate, kLockNameWidth);
+    watch().holders.push_back(block);
+    return true;
   }
   block->set_pending_row(row);
   fail(status::kLocked, message::kRecordLocked);

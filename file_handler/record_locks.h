@@ -5,7 +5,8 @@
 //
 // Statements (each alone through MysqlQuery; the name escaped as a quoted literal):
 //   lock test  SELECT IS_FREE_LOCK('name')      "1": nobody holds it
-//   take       SELECT GET_LOCK('name',1000)     "1": this connection now holds it
+//   take       SELECT GET_LOCK('name',1000)     "1": this connection now holds it; 0 or NULL:
+//                                               it does not
 //   release    SELECT RELEASE_LOCK('name')      answer not examined
 // Only a lock statement that fails changes the status word (9/200, 9/201); each statement
 // leaves the message area blank.
@@ -28,8 +29,9 @@ void build_lock_name(char out[kLockNameWidth], const char* database, const char*
 
 // After READ moved `row` into the record area (its key value text is set): a lock-class
 // code (x"D8", x"DE", x"DA", x"D6") takes the record's lock, moving a held one to it;
-// 9/068 "Registro bloqueado" with the row left pending when its name is in use. Any other
-// code releases a held lock.
+// 9/068 "Registro bloqueado" with the row left pending when its name is in use or the take
+// answers anything but "1" (another session took the lock after the test). Any other code
+// releases a held lock.
 // Returns true when the FCD now holds the record's lock but the row may be older than the
 // lock: the lock was taken just now, or it was held before and the row comes from a result
 // set of an earlier call (`positioned_now` false). READ must then read the row again.
@@ -52,11 +54,25 @@ void release_record_lock(bool relied_on = false);
 // and the mark is cleared.
 bool refuse_statement_for_lost_lock(unsigned long session);
 
+// Whether the statement being sent relies on a record lock that the current FCD holds (see
+// send_under_record_lock). MysqlQuery then keeps the client library from making the
+// connection again by itself while it sends the statement: on a new session the statement
+// would run without the lock.
+bool statement_relies_on_lock();
+
+// Called by MysqlQuery when the server session was lost while a statement that relies on a
+// record lock was sent (it was not sent again on a new session): every lock is gone with the
+// session, as refuse_statement_for_lost_lock finds after a new session; for the FCD whose
+// statement it was, 9/201 with message::kLockLost is reported. The next ping finds a new
+// session.
+void session_lost_under_lock();
+
 // Sends a statement built in the command text, `length` bytes long (as send_built_statement
 // does), that relies on the current FCD's record lock when it holds one (REWRITE, DELETE, the
 // second read of a locked record). When that lock was lost with an earlier server session,
-// nothing is sent: 9/201 with message::kLockLost, and false is returned. True when the
-// statement went to MysqlQuery.
+// nothing is sent: 9/201 with message::kLockLost, and false is returned; the same when the
+// session was lost while the statement was sent (session_lost_under_lock). True when the
+// statement went to MysqlQuery and the lock it relied on was not lost.
 bool send_under_record_lock(char* command, MYSQL_RES** result, size_t length);
 
 // For tests' reset only (tabrelay_testing.h): forgets which FCDs hold or lost a lock and the

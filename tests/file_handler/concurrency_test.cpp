@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "child_process.h"
@@ -75,11 +77,20 @@ class ConcurrencyTest : public RecordTest {
     tabrelay::state().mysql.free_result(result);
     return id;
   }
-  // Ends that session from outside, as an administrator would.
+  // Ends the server session `id` from outside, as an administrator would, and waits until the
+  // server has let it go.
+  void kill_session(unsigned long id) {
+    ASSERT_TRUE(other.exec("KILL " + std::to_string(id))) << other.last_error();
+    const std::string left =
+        "SELECT ID FROM information_schema.processlist WHERE ID = " + std::to_string(id);
+    for (int i = 0; i < 250 && other.value(left).has_value(); ++i) usleep(20000);
+    ASSERT_FALSE(other.value(left).has_value());
+  }
+  // Ends TABRELAY's session so.
   void kill_tabrelay_session() {
     const std::string id = tabrelay_session();
     ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(other.exec("KILL " + id)) << other.last_error();
+    kill_session(std::stoul(id));
   }
 
   // A child process that runs `body` on a file of contador of its own.
@@ -224,6 +235,198 @@ TEST_F(ConcurrencyTest, UnlockAndARereadAfterALostLockReportIt) {
   EXPECT_EQ(a.status(), "00");
   EXPECT_FALSE(free_on_server(test_db_settings().database + "contador3"));
 }
+
+// While it lives, `action` runs once inside MysqlQuery, right before the client library is
+// handed the first statement that starts with `prefix`: after the ping and the session check,
+// in the moment between them and the statement. The hook replaces the client's query
+// functions in TABRELAY's binding and puts them back at the end.
+class BeforeStatement {
+ public:
+  BeforeStatement(std::string prefix, std::function<void(MYSQL*)> action) {
+    tabrelay::MysqlClient& client = tabrelay::state().mysql;
+    real_query_ = client.query;
+    real_length_query_ = client.real_query;
+    prefix_ = std::move(prefix);
+    action_ = std::move(action);
+    client.query = [](MYSQL* m, const char* q) {
+      fire(m, q, std::strlen(q));
+      return real_query_(m, q);
+    };
+    client.real_query = [](MYSQL* m, const char* q, unsigned long n) {
+      fire(m, q, n);
+      return real_length_query_(m, q, n);
+    };
+  }
+  ~BeforeStatement() {
+    tabrelay::state().mysql.query = real_query_;
+    tabrelay::state().mysql.real_query = real_length_query_;
+    action_ = nullptr;
+  }
+  BeforeStatement(const BeforeStatement&) = delete;
+  BeforeStatement& operator=(const BeforeStatement&) = delete;
+
+ private:
+  static void fire(MYSQL* m, const char* q, size_t n) {
+    if (!action_ || std::string_view(q, n).substr(0, prefix_.size()) != prefix_) return;
+    auto action = std::move(action_);
+    action_ = nullptr;
+    action(m);
+  }
+  static inline decltype(&::mysql_query) real_query_ = nullptr;
+  static inline decltype(&::mysql_real_query) real_length_query_ = nullptr;
+  static inline std::string prefix_;
+  static inline std::function<void(MYSQL*)> action_;
+};
+
+// Whether the server session `id` shows a statement starting with `prefix`, asked until it does
+// (true) or about 10 s passed.
+bool session_runs(SqlSession& session, unsigned long id, const std::string& prefix) {
+  const std::string query = "SELECT COUNT(*) FROM information_schema.processlist WHERE ID = " +
+                            std::to_string(id) + " AND INFO LIKE '" + prefix + "%'";
+  for (int i = 0; i < 500; ++i) {
+    if (session.value(query) == std::string("1")) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+// Another user takes the record's lock between TABRELAY's lock test and its take, and a
+// DBA's KILL QUERY ends the take while it waits (GET_LOCK then answers NULL): the READ ends
+// as when the lock test finds the lock in use, 9/068 with the row kept pending, and no lock
+// is held. Once the other user lets go, the next READ WITH LOCK takes the same record.
+TEST_F(ConcurrencyTest, ATakeEndedByKillQueryReportsTheRecordLocked) {
+  const std::string name = test_db_settings().database + "contador2";
+  TabrelayFile& a = open("contador", kCounterLength);
+  set_id(a, 2);
+  a.call(0xEB);
+  ASSERT_EQ(a.status(), "00");
+  std::unique_ptr<ChildProcess> dba;
+  {
+    BeforeStatement take("SELECT GET_LOCK(", [&](MYSQL* m) {
+      ASSERT_EQ(other.value("SELECT GET_LOCK('" + name + "', 0)"), std::string("1"));
+      const unsigned long session = tabrelay::state().mysql.thread_id(m);
+      dba = ChildProcess::start_function([session] {
+        SqlSession admin;
+        if (session_runs(admin, session, "SELECT GET_LOCK(") &&
+            admin.exec("KILL QUERY " + std::to_string(session)))
+          say("killed");
+      });
+    });
+    a.call(0xD8);
+  }
+  ASSERT_NE(dba, nullptr);
+  EXPECT_TRUE(dba->wait_for_output("killed\n", 30000)) << dba->output();
+  EXPECT_EQ(dba->finish(), 0);
+  EXPECT_EQ(status_text(a), "9/068");
+  EXPECT_EQ(tabrelay_message(), kLockedMessage);
+  EXPECT_EQ(bytes::get_be(a.record.data(), 5), 2u);
+  EXPECT_EQ(other.value("SELECT IS_USED_LOCK('" + name + "') = CONNECTION_ID()"), "1");
+  EXPECT_FALSE(tabrelay::PerTableBlock::at(a.fcd().file_handle())->holds_lock());
+
+  ASSERT_EQ(other.value("SELECT RELEASE_LOCK('" + name + "')"), std::string("1"));
+  a.call(0xD8);  // the pending row is offered again
+  EXPECT_EQ(a.status(), "00");
+  EXPECT_EQ(bytes::get_be(a.record.data(), 5), 2u);
+  EXPECT_FALSE(free_on_server(name));
+}
+
+// TABRELAY's session is killed after MysqlQuery's ping and before the change statement.
+// A statement that relies on the record lock is not sent again on the new session that the
+// client would make: 9/201, and the row stays as the other user, who took the freed lock,
+// left it. A statement that relies on no lock is sent once on the new session: "00". In
+// both the next operation connects again.
+struct LostSessionCase {
+  const char* label;
+  uint8_t read;       // how A read record 2 before the change (0: not read)
+  uint8_t change;     // REWRITE (n := 1), DELETE, or WRITE of (4, 5)
+  const char* verb;   // the change statement's first word
+  std::string status;
+  const char* rows;   // contador afterwards, "id:n;" each
+  size_t arrived;     // statements starting with `verb` that reached the server (B's too)
+};
+
+void PrintTo(const LostSessionCase& c, std::ostream* os) { *os << c.label; }
+
+class LostSession : public ConcurrencyTest, public ::testing::WithParamInterface<LostSessionCase> {
+ public:
+  std::string counters() {
+    std::string rows;
+    for (auto& r : other.rows("SELECT id, n FROM contador ORDER BY id"))
+      rows += r[0] + ":" + r[1] + ";";
+    return rows;
+  }
+};
+
+TEST_P(LostSession, AChangeRelyingOnTheLockIsNeverSentOnANewSession) {
+  const LostSessionCase& c = GetParam();
+  const bool locked = c.read == 0xDA;
+  // B, the other user: locks record 2, rewrites it to 7 and keeps its lock until told.
+  std::unique_ptr<ChildProcess> b;
+  if (locked) b = user([](TabrelayFile& f) {
+    wait_for_line();
+    set_id(f, 2);
+    f.call(0xDA);
+    const std::string read = status_text(f);
+    set_counter(f, 7);
+    f.call(0xF4);
+    const std::string rewrite = status_text(f);
+    f.call(0xDA);
+    say("B " + read + " " + rewrite + " " + status_text(f));
+    wait_for_line();
+  });
+  TabrelayFile& a = open("contador", kCounterLength);
+  set_id(a, 2);
+  if (c.read) {
+    a.call(c.read);
+    ASSERT_EQ(a.status(), "00");
+  }
+  set_counter(a, 1);
+  if (c.change == 0xF3) {
+    set_id(a, 4);
+    set_counter(a, 5);
+  }
+  log_statements();
+  {
+    BeforeStatement kill(c.verb, [&](MYSQL* m) {
+      kill_session(tabrelay::state().mysql.thread_id(m));
+      if (!locked) return;
+      b->write_input("\n");
+      ASSERT_TRUE(b->wait_for_output("B 00 00 00\n", 30000)) << b->output();
+    });
+    a.call(c.change);
+  }
+  EXPECT_EQ(status_text(a), c.status) << tabrelay_message();
+  if (locked) {
+    EXPECT_EQ(tabrelay_message(), kLockLostMessage);
+  }
+  EXPECT_EQ(counters(), c.rows);
+  size_t arrived = 0;
+  for (const std::string& statement : statements_sent())
+    if (statement.rfind(c.verb, 0) == 0) ++arrived;
+  EXPECT_EQ(arrived, c.arrived);
+
+  // The next operation connects again; B's lock is respected, then taken once B ends.
+  set_id(a, 2);
+  a.call(0xDA);
+  EXPECT_EQ(status_text(a), locked ? "9/068" : c.change == 0xF7 ? "23" : "00");
+  if (locked) {
+    b->write_input("\n");
+    EXPECT_EQ(b->finish(), 0);
+    a.call(0xDA);
+    EXPECT_EQ(a.status(), "00");
+    EXPECT_EQ(counter(a), 7u);
+    EXPECT_FALSE(free_on_server(test_db_settings().database + "contador2"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LostSession,
+    ::testing::Values(
+        LostSessionCase{"RewriteUnderLock", 0xDA, 0xF4, "UPDATE", "9/201", "1:0;2:7;3:0;", 1},
+        LostSessionCase{"DeleteUnderLock", 0xDA, 0xF7, "DELETE", "9/201", "1:0;2:7;3:0;", 0},
+        LostSessionCase{"RewriteWithoutLock", 0xF6, 0xF4, "UPDATE", "00", "1:0;2:1;3:0;", 1},
+        LostSessionCase{"DeleteWithoutLock", 0xF6, 0xF7, "DELETE", "00", "1:0;3:0;", 1},
+        LostSessionCase{"Write", 0, 0xF3, "INSERT", "00", "1:0;2:0;3:0;4:5;", 1}));
 
 // mutavel: id INT UNSIGNED (5) primary key, nome CHAR(6), cidade CHAR(6): 17 bytes.
 struct DefinitionChange {
