@@ -1,5 +1,6 @@
-// Column types against the record: every column type of the server either keeps its value
-// through a READ and a REWRITE of another column, or is refused at OPEN.
+// Column types and values against the record: every column type of the server either keeps
+// its value through a READ and a REWRITE of another column, or is refused at OPEN; a value
+// that its field cannot hold fails every kind of READ instead of reaching the record cut.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -155,5 +156,195 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"Geometry", "GEOMETRY", "ST_GeomFromText('POINT(1 2)')", kRefused},
         TypeCase{"Point", "POINT", "ST_GeomFromText('POINT(1 2)')", kRefused},
         TypeCase{"LineString", "LINESTRING", "ST_GeomFromText('LINESTRING(0 0,1 1)')", kRefused}));
+
+// ---------------------------------------------------------------------------------------
+// Values and their fields: a table `largura` (k CHAR(2) primary key, n of the case's type,
+// o CHAR(4)), record k(2) n(2) o(4); every n here has a 2-byte field. A column's display
+// width does not limit what the server stores, while the field takes the bytes its width
+// gives.
+
+class WidthTable : public RecordTest {
+ protected:
+  void make_table(const std::string& definition, const std::string& a, const std::string& b) {
+    ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS largura"));
+    ASSERT_TRUE(other.exec("CREATE TABLE largura (k CHAR(2) NOT NULL PRIMARY KEY, n " +
+                           definition + " NOT NULL, o CHAR(4) NOT NULL)"));
+    ASSERT_TRUE(other.exec("INSERT INTO largura VALUES ('a', " + a + ", 'oa'), ('b', " + b +
+                           ", 'ob'), ('c', 0, 'oc')"))
+        << other.last_error();
+    before = table();
+  }
+  void TearDown() override {
+    RecordTest::TearDown();
+    other.exec("DROP TABLE IF EXISTS largura");
+  }
+  Rows table() { return other.rows("SELECT k, n, o FROM largura ORDER BY k"); }
+  static void set_key(TabrelayFile& f, const char* k) {
+    const std::string record = pad(k, 2) + "~~~~~~";  // a record no row gives
+    std::copy(record.begin(), record.end(), f.record.begin());
+  }
+  static std::string key_of(TabrelayFile& f) { return trim(f.record_text().substr(0, 2)); }
+  static std::vector<unsigned char> field_of(TabrelayFile& f) {
+    return std::vector<unsigned char>(f.record.begin() + 2, f.record.begin() + 4);
+  }
+  std::string lock_of_row(const std::string& k) {
+    return test_db_settings().database + "largura" + k;
+  }
+  Rows before;
+};
+
+// Values that the field's bytes hold: READ "00" with the value's bytes, and a REWRITE of
+// another column leaves the value as it was.
+struct FitCase {
+  const char* label;
+  const char* definition;
+  const char* value;
+  std::vector<unsigned char> field;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.label; }
+
+class FitsTheField : public WidthTable, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(FitsTheField, ReadAndSurviveARewrite) {
+  make_table(GetParam().definition, GetParam().value, "0");
+  TabrelayFile& f = open("largura", 8);
+  set_key(f, "a");
+  f.call(0xF6);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(field_of(f), GetParam().field);
+  std::copy_n("novo", 4, f.record.begin() + 4);
+  f.call(0xF4);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  Rows expected = before;
+  expected[0][2] = "novo";
+  EXPECT_EQ(table(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FitsTheField,
+    ::testing::Values(
+        FitCase{"TinyInt1Holding100", "TINYINT(1)", "100", {0x64, 0x00}},
+        FitCase{"SmallInt2Holding30000", "SMALLINT(2)", "30000", {0x30, 0x75}},
+        FitCase{"SmallInt2HoldingItsLeast", "SMALLINT(2)", "-32768", {0x00, 0x80}},
+        // 2 bytes big-endian: 0 to 65535.
+        FitCase{"IntUnsigned4HoldingItsFieldsLargest", "INT(4) UNSIGNED", "65535", {0xFF, 0xFF}},
+        // 2 bytes native: -32768 to 32767.
+        FitCase{"Int3HoldingItsFieldsLeast", "INT(3)", "-32768", {0x00, 0x80}},
+        FitCase{"Int3HoldingItsFieldsLargest", "INT(3)", "32767", {0xFF, 0x7F}}));
+
+// A value the field cannot hold fails every kind of READ with "91" and its message, and
+// the record keeps what it held.
+struct WideCase {
+  const char* label;
+  const char* definition;
+  const char* fits;       // held by row a
+  const char* too_wide;   // held by row b
+};
+
+void PrintTo(const WideCase& c, std::ostream* os) { *os << c.label; }
+
+class WiderThanTheField : public WidthTable, public ::testing::WithParamInterface<WideCase> {
+ protected:
+  void SetUp() override {
+    WidthTable::SetUp();
+    make_table(GetParam().definition, GetParam().fits, GetParam().too_wide);
+  }
+  static void expect_refused(TabrelayFile& f, const std::string& record_before) {
+    EXPECT_EQ(f.status(), "91");
+    EXPECT_EQ(tabrelay_message(), kMaskMessage);
+    EXPECT_EQ(f.record_text(), record_before);
+  }
+};
+
+TEST_P(WiderThanTheField, RandomReadAndLockedReadGive91) {
+  TabrelayFile& f = open("largura", 8);
+  for (uint8_t code : {0xF6, 0xDA}) {
+    SCOPED_TRACE(int(code));
+    set_key(f, "b");
+    f.call(code);
+    expect_refused(f, "b ~~~~~~");
+    EXPECT_TRUE(free_on_server(lock_of_row("b")));
+  }
+  EXPECT_EQ(table(), before);
+}
+
+// READ NEXT and READ PREVIOUS: the record keeps the row read before the refused one, and
+// the next READ in the same direction reads on after it.
+TEST_P(WiderThanTheField, ReadNextAndPreviousGive91AndReadOn) {
+  TabrelayFile& f = open("largura", 8);
+  set_key(f, "a");
+  f.call(0xEB);
+  ASSERT_EQ(f.status(), "00");
+  f.call(0xF5);
+  ASSERT_EQ(f.status(), "00");
+  const std::string a = f.record_text();
+  f.call(0xF5);
+  expect_refused(f, a);
+  f.call(0xF5);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(key_of(f), "c");
+
+  f.call(0xF9);  // the change of direction positions again from c
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(key_of(f), "c");
+  const std::string c = f.record_text();
+  f.call(0xF9);
+  expect_refused(f, c);
+  f.call(0xF9);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(key_of(f), "a");
+  EXPECT_EQ(table(), before);
+}
+
+// READ NEXT WITH LOCK takes no lock on the refused row and gives up the lock of the row
+// read before it.
+TEST_P(WiderThanTheField, LockedReadNextTakesNoLockOnTheRefusedRow) {
+  TabrelayFile& f = open("largura", 8);
+  set_key(f, "a");
+  f.call(0xEB);
+  f.call(0xD8);
+  ASSERT_EQ(f.status(), "00");
+  ASSERT_FALSE(free_on_server(lock_of_row("a")));
+  const std::string a = f.record_text();
+  f.call(0xD8);
+  expect_refused(f, a);
+  EXPECT_TRUE(free_on_server(lock_of_row("a")));
+  EXPECT_TRUE(free_on_server(lock_of_row("b")));
+  f.call(0xD8);
+  EXPECT_EQ(f.status(), "00");
+  EXPECT_EQ(key_of(f), "c");
+  EXPECT_EQ(table(), before);
+}
+
+// The row read again once its lock is held no longer fits: another user stored the wide
+// value after the START. "91" and the lock given up; the record holds the row as the START
+// fetched it (as after any failure of that second read), and READ NEXT reads on after it.
+TEST_P(WiderThanTheField, RowReadAgainUnderTheLockGives91) {
+  TabrelayFile& f = open("largura", 8);
+  set_key(f, "a");
+  f.call(0xEB);
+  ASSERT_TRUE(other.exec(std::string("UPDATE largura SET n = ") + GetParam().too_wide +
+                         " WHERE k = 'a'"));
+  const Rows changed = table();
+  f.call(0xD8);
+  EXPECT_EQ(f.status(), "91");
+  EXPECT_EQ(tabrelay_message(), kMaskMessage);
+  EXPECT_EQ(key_of(f), "a");
+  EXPECT_TRUE(free_on_server(lock_of_row("a")));
+  const std::string held = f.record_text();
+  f.call(0xF5);  // b
+  expect_refused(f, held);
+  f.call(0xF5);
+  EXPECT_EQ(key_of(f), "c");
+  EXPECT_EQ(table(), changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WiderThanTheField,
+    ::testing::Values(WideCase{"IntUnsigned4Holding70000", "INT(4) UNSIGNED", "65535", "70000"},
+                      WideCase{"IntUnsigned4HoldingOneTooMany", "INT(4) UNSIGNED", "1", "65536"},
+                      WideCase{"Int3HoldingMinus123456", "INT(3)", "-32768", "-123456"},
+                      WideCase{"Int3HoldingOneTooMany", "INT(3)", "32767", "32768"}));
 
 }  // namespace
