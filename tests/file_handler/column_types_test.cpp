@@ -1,6 +1,8 @@
 // Column types and values against the record: every column type of the server either keeps
 // its value through a READ and a REWRITE of another column, or is refused at OPEN; a value
-// that its field cannot hold fails every kind of READ instead of reaching the record cut.
+// that its field cannot hold fails every kind of READ instead of reaching the record cut;
+// what the record cannot hold (characters beyond latin1, NULL, a blob's bytes after a NUL)
+// goes back as the record holds it, and keys compare as their column's collation does.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,6 +14,16 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 const std::string kMaskMessage = "Erro na montagem da estrutura da mascara (FD)";
+
+// The table's record length, as a first OPEN with length 0 states it in its "39" message.
+size_t record_length(const std::string& table) {
+  TabrelayFile probe(test_db_file_name(table), 0);
+  probe.open(0x02);
+  const std::string message = tabrelay_message();
+  const size_t at = message.find("Tabela com (");
+  if (probe.status() != "39" || at == std::string::npos) return 0;
+  return static_cast<size_t>(std::atoi(message.c_str() + at + 12));
+}
 
 // ---------------------------------------------------------------------------------------
 // Column types: a table `tipos` (k CHAR(2) primary key, v of the type, o CHAR(4)) holding
@@ -46,15 +58,6 @@ class ColumnTypes : public RecordTest, public ::testing::WithParamInterface<Type
   }
   // The row as the server holds it: v's text and bytes, and o.
   Rows row() { return other.rows("SELECT v, HEX(v), o FROM tipos"); }
-  // The table's record length, as a first OPEN with length 0 states it in its "39" message.
-  size_t record_length(const std::string& table) {
-    TabrelayFile probe(test_db_file_name(table), 0);
-    probe.open(0x02);
-    const std::string message = tabrelay_message();
-    const size_t at = message.find("Tabela com (");
-    if (probe.status() != "39" || at == std::string::npos) return 0;
-    return static_cast<size_t>(std::atoi(message.c_str() + at + 12));
-  }
 };
 
 TEST_P(ColumnTypes, RoundTripsOrIsRefusedAtOpen) {
@@ -346,5 +349,90 @@ INSTANTIATE_TEST_SUITE_P(
                       WideCase{"IntUnsigned4HoldingOneTooMany", "INT(4) UNSIGNED", "1", "65536"},
                       WideCase{"Int3HoldingMinus123456", "INT(3)", "-32768", "-123456"},
                       WideCase{"Int3HoldingOneTooMany", "INT(3)", "32767", "32768"}));
+
+// ---------------------------------------------------------------------------------------
+// What a record cannot hold goes back as the record holds it with a REWRITE of any column:
+// a character that latin1 has not reads as "?", NULL reads as zero or spaces, and a blob
+// is written up to its first NUL.
+TEST_F(RecordTest, WhatTheRecordCannotHoldGoesBackAsTheRecordHoldsIt) {
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS perdas"));
+  ASSERT_TRUE(other.exec(
+      "CREATE TABLE perdas (k CHAR(2) NOT NULL PRIMARY KEY, n INT NULL, d DATE NULL,"
+      " t VARCHAR(4) NULL, b TINYBLOB, o CHAR(4) NOT NULL,"
+      " cidade VARCHAR(10) CHARACTER SET utf8mb4 NOT NULL)"));
+  // Łódź in UTF-8: Ł and ź are not in latin1, ó is.
+  ASSERT_TRUE(other.exec("INSERT INTO perdas VALUES ('k1', NULL, NULL, NULL, x'41004243', 'old',"
+                         " CONVERT(x'C581C3B364C5BA' USING utf8mb4))"));
+  const size_t length = record_length("perdas");
+  ASSERT_EQ(length, 2u + 5 + 5 + 4 + 255 + 4 + 10) << tabrelay_message();
+  TabrelayFile& f = open("perdas", length);
+  std::copy_n("k1", 2, f.record.begin());
+  f.call(0xF6);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  const std::string r = f.record_text();
+  EXPECT_EQ(r.substr(2, 5), std::string(5, '\0'));                 // n: 0
+  EXPECT_EQ(r.substr(7, 5), std::string("\0\0\0\0\x0C", 5));      // d: packed 0
+  EXPECT_EQ(r.substr(12, 4), "    ");                                // t: spaces
+  EXPECT_EQ(r.substr(16, 255), std::string("A\0BC", 4) + std::string(251, ' '));
+  EXPECT_EQ(r.substr(275, 10), "?\xF3" "d?      ");
+
+  std::copy_n("new ", 4, f.record.begin() + 271);
+  f.call(0xF4);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(other.rows("SELECT n, d, CONCAT('[', t, ']'), HEX(b), o, HEX(cidade) FROM perdas"),
+            (Rows{{"0", "0000-00-00", "[ ]", "41", "new", "3FC3B3643F"}}));
+  other.exec("DROP TABLE perdas");
+}
+
+// Keys compare as their column's collation compares them. Under a case-insensitive one the
+// key abc1 finds ABC1 and a WRITE of abc1 is a duplicate, and READ NEXT follows the
+// collation's order; under a binary one they compare as bytes, as an indexed file's keys do.
+struct CollationCase {
+  const char* collation;
+  std::string read_status;   // READ of abc1
+  std::string record_read;   // its key then
+  std::string write_status;  // WRITE of abc1
+  std::vector<std::string> order;  // READ NEXT from the lowest key
+};
+
+void PrintTo(const CollationCase& c, std::ostream* os) { *os << c.collation; }
+
+class KeyCollation : public RecordTest, public ::testing::WithParamInterface<CollationCase> {
+ protected:
+  void TearDown() override {
+    RecordTest::TearDown();
+    other.exec("DROP TABLE IF EXISTS colacao");
+  }
+};
+
+TEST_P(KeyCollation, KeysCompareAsTheColumnsCollation) {
+  const CollationCase& c = GetParam();
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS colacao"));
+  ASSERT_TRUE(other.exec(std::string("CREATE TABLE colacao (k CHAR(4) CHARACTER SET latin1 "
+                                     "COLLATE ") + c.collation +
+                         " NOT NULL PRIMARY KEY, o CHAR(2) NOT NULL)"));
+  ASSERT_TRUE(other.exec("INSERT INTO colacao VALUES ('ABC1', 'x'), ('B', 'y'), ('a', 'z')"));
+  TabrelayFile& f = open("colacao", 6);
+  std::copy_n("      ", 6, f.record.begin());
+  f.call(0xEB);
+  ASSERT_EQ(f.status(), "00");
+  std::vector<std::string> order;
+  for (f.call(0xF5); f.status() == "00"; f.call(0xF5)) order.push_back(trim(f.record_text().substr(0, 4)));
+  EXPECT_EQ(order, c.order);
+
+  std::copy_n("abc1zz", 6, f.record.begin());
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), c.read_status);
+  EXPECT_EQ(f.record_text().substr(0, 4), c.record_read);
+  std::copy_n("abc1zz", 6, f.record.begin());
+  f.call(0xF3);
+  EXPECT_EQ(f.status(), c.write_status);
+  EXPECT_EQ(count("colacao"), c.write_status == "00" ? "4" : "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Collations, KeyCollation,
+    ::testing::Values(CollationCase{"latin1_swedish_ci", "00", "ABC1", "22", {"a", "ABC1", "B"}},
+                      CollationCase{"latin1_bin", "23", "abc1", "00", {"ABC1", "B", "a"}}));
 
 }  // namespace
