@@ -4,6 +4,7 @@
 // what the record cannot hold (characters beyond latin1, NULL, a blob's bytes after a NUL)
 // goes back as the record holds it, and keys compare as their column's collation does.
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,12 +72,7 @@ TEST_P(ColumnTypes, RoundTripsOrIsRefusedAtOpen) {
   const Rows before = row();
 
   if (c.verdict == Verdict::Refused) {
-    files.push_back(std::make_unique<TabrelayFile>(test_db_file_name("tipos"), 0));
-    TabrelayFile& f = *files.back();
-    f.open(0x02);
-    EXPECT_EQ(f.status(), "95");
-    EXPECT_EQ(tabrelay_message(), "N\xE3o consegue definir estrutura da Tabela, coluna (v).");
-    EXPECT_EQ(f.fcd().file_handle(), nullptr);
+    expect_open_refuses("tipos", 0, "v");
     EXPECT_EQ(row(), before);
     return;
   }
@@ -190,6 +186,14 @@ class WidthTable : public RecordTest {
   static std::vector<unsigned char> field_of(TabrelayFile& f) {
     return std::vector<unsigned char>(f.record.begin() + 2, f.record.begin() + 4);
   }
+  // The file open, with a START at row a.
+  TabrelayFile& open_started_at_a() {
+    TabrelayFile& f = open("largura", 8);
+    set_key(f, "a");
+    f.call(0xEB);
+    EXPECT_EQ(f.status(), "00");
+    return f;
+  }
   std::string lock_of_row(const std::string& k) {
     return test_db_settings().database + "largura" + k;
   }
@@ -258,6 +262,18 @@ class WiderThanTheField : public WidthTable, public ::testing::WithParamInterfac
     EXPECT_EQ(tabrelay_message(), kMaskMessage);
     EXPECT_EQ(f.record_text(), record_before);
   }
+  // A READ with `code` meets row b: refused, then `after_refusal` checks what it left; the
+  // next READ with `code` reads on to row `next`.
+  static void expect_passed_over(TabrelayFile& f, uint8_t code, const std::string& next,
+                                 const std::function<void()>& after_refusal = [] {}) {
+    const std::string held = f.record_text();
+    f.call(code);
+    expect_refused(f, held);
+    after_refusal();
+    f.call(code);
+    EXPECT_EQ(f.status(), "00");
+    EXPECT_EQ(key_of(f), next);
+  }
 };
 
 TEST_P(WiderThanTheField, RandomReadAndLockedReadGive91) {
@@ -275,48 +291,28 @@ TEST_P(WiderThanTheField, RandomReadAndLockedReadGive91) {
 // READ NEXT and READ PREVIOUS: the record keeps the row read before the refused one, and
 // the next READ in the same direction reads on after it.
 TEST_P(WiderThanTheField, ReadNextAndPreviousGive91AndReadOn) {
-  TabrelayFile& f = open("largura", 8);
-  set_key(f, "a");
-  f.call(0xEB);
-  ASSERT_EQ(f.status(), "00");
+  TabrelayFile& f = open_started_at_a();
   f.call(0xF5);
-  ASSERT_EQ(f.status(), "00");
-  const std::string a = f.record_text();
-  f.call(0xF5);
-  expect_refused(f, a);
-  f.call(0xF5);
-  EXPECT_EQ(f.status(), "00");
-  EXPECT_EQ(key_of(f), "c");
-
+  ASSERT_EQ(key_of(f), "a");
+  expect_passed_over(f, 0xF5, "c");
   f.call(0xF9);  // the change of direction positions again from c
-  EXPECT_EQ(f.status(), "00");
-  EXPECT_EQ(key_of(f), "c");
-  const std::string c = f.record_text();
-  f.call(0xF9);
-  expect_refused(f, c);
-  f.call(0xF9);
-  EXPECT_EQ(f.status(), "00");
-  EXPECT_EQ(key_of(f), "a");
+  ASSERT_EQ(key_of(f), "c");
+  expect_passed_over(f, 0xF9, "a");
   EXPECT_EQ(table(), before);
 }
 
 // READ NEXT WITH LOCK takes no lock on the refused row and gives up the lock of the row
 // read before it.
 TEST_P(WiderThanTheField, LockedReadNextTakesNoLockOnTheRefusedRow) {
-  TabrelayFile& f = open("largura", 8);
-  set_key(f, "a");
-  f.call(0xEB);
+  TabrelayFile& f = open_started_at_a();
   f.call(0xD8);
   ASSERT_EQ(f.status(), "00");
   ASSERT_FALSE(free_on_server(lock_of_row("a")));
-  const std::string a = f.record_text();
-  f.call(0xD8);
-  expect_refused(f, a);
-  EXPECT_TRUE(free_on_server(lock_of_row("a")));
-  EXPECT_TRUE(free_on_server(lock_of_row("b")));
-  f.call(0xD8);
-  EXPECT_EQ(f.status(), "00");
-  EXPECT_EQ(key_of(f), "c");
+  expect_passed_over(f, 0xD8, "c", [&] {
+    EXPECT_TRUE(free_on_server(lock_of_row("a")));
+    EXPECT_TRUE(free_on_server(lock_of_row("b")));
+  });
+  EXPECT_FALSE(free_on_server(lock_of_row("c")));
   EXPECT_EQ(table(), before);
 }
 
@@ -324,9 +320,7 @@ TEST_P(WiderThanTheField, LockedReadNextTakesNoLockOnTheRefusedRow) {
 // value after the START. "91" and the lock given up; the record holds the row as the START
 // fetched it (as after any failure of that second read), and READ NEXT reads on after it.
 TEST_P(WiderThanTheField, RowReadAgainUnderTheLockGives91) {
-  TabrelayFile& f = open("largura", 8);
-  set_key(f, "a");
-  f.call(0xEB);
+  TabrelayFile& f = open_started_at_a();
   ASSERT_TRUE(other.exec(std::string("UPDATE largura SET n = ") + GetParam().too_wide +
                          " WHERE k = 'a'"));
   const Rows changed = table();
@@ -335,11 +329,7 @@ TEST_P(WiderThanTheField, RowReadAgainUnderTheLockGives91) {
   EXPECT_EQ(tabrelay_message(), kMaskMessage);
   EXPECT_EQ(key_of(f), "a");
   EXPECT_TRUE(free_on_server(lock_of_row("a")));
-  const std::string held = f.record_text();
-  f.call(0xF5);  // b
-  expect_refused(f, held);
-  f.call(0xF5);
-  EXPECT_EQ(key_of(f), "c");
+  expect_passed_over(f, 0xF5, "c");
   EXPECT_EQ(table(), changed);
 }
 
