@@ -89,12 +89,29 @@ ScaledNumber scale_number(const char* text, size_t length, size_t decimals) {
   return n;
 }
 
+// The most digits of which a numeric field holds every value: a packed field its digit
+// count; a binary field of `size` bytes one digit less than its largest value has
+// (2^(8 size) - 1 unsigned, 2^(8 size - 1) - 1 signed).
+size_t digits_always_held(char type, uint32_t size, uint32_t digits) {
+  static constexpr uint8_t kUnsigned[9] = {0, 2, 4, 7, 9, 12, 14, 16, 19};
+  static constexpr uint8_t kSigned[9] = {0, 2, 4, 6, 9, 11, 14, 16, 18};
+  if (type == kTypeUnsignedPacked || type == kTypeSignedPacked) return digits;
+  if (size > 8) return 0;
+  return type == kTypeUnsignedBinary ? kUnsigned[size] : kSigned[size];
+}
+
 // True when the column's field holds the value of the number text whole. The CP converters
 // keep only the low-order bytes (binary) or digits (packed decimal) of a value that does
 // not fit, and an unsigned field drops a sign. A date always fits its 8 digits.
 bool value_fits_field(const ColumnMapEntry& column, const char* text, size_t length) {
   const char type = column.type_code();
   if (type == kTypeDate) return true;
+  // A text of so few characters that, with the decimals appended, it has no more digits than
+  // the field holds of any value fits without being read (the common case, told at once); a
+  // negative value for an unsigned field is read.
+  if (length + column.decimals() <= digits_always_held(type, column.size(), column.digits()) &&
+      !(type == kTypeUnsignedBinary && text[0] == '-'))
+    return true;
   const ScaledNumber n = scale_number(text, length, column.decimals());
   if (type == kTypeUnsignedPacked || type == kTypeSignedPacked)
     return n.digits <= static_cast<int>(column.digits());
