@@ -23,7 +23,8 @@ constexpr FileStatus kWrongOpenMode{'4', '8'};
 constexpr FileStatus kLibraryMissing{'5', '1'};      // MySQL client library not loadable
 constexpr FileStatus kRegistry90{'9', '0'};          // registry open: "1 "
 constexpr FileStatus kRegistry91{'9', '1'};          // registry open: "2 "
-constexpr FileStatus kNoRowLengths{'9', '1'};        // the client has no lengths for a fetched row
+constexpr FileStatus kNoRowLengths{'9', '1'};        // a fetched row does not go into the record:
+                                                     // no lengths, or a value its field cannot hold
 constexpr FileStatus kRegistry92{'9', '2'};          // registry open: "14"
 constexpr FileStatus kRegistry93{'9', '3'};          // registry open: "37"
 constexpr FileStatus kNoDefinition95{'9', '5'};      // SHOW INDEX failed; a column refused at

@@ -38,6 +38,17 @@ uint8_t positioning_code(OperationClass kind, char direction) {
   }
 }
 
+// Gives the held record lock up (when there is one), the READ's status and message standing.
+void release_lock_keeping_status() {
+  TabrelayState& s = state();
+  const FileStatus status = s.status;
+  char message[kMessageWidth];
+  std::memcpy(message, s.message, kMessageWidth);
+  release_record_lock();
+  set_status(status);
+  std::memcpy(s.message, message, kMessageWidth);
+}
+
 // The row that a READ which holds the record's lock hands back is the row as it stands once
 // the lock is held: the row moved into the record may have been fetched before the lock was
 // taken (by the positioning of this READ, from an earlier result set, or as the pending row
@@ -64,12 +75,7 @@ void reread_locked_row(MYSQL_ROW row) {
 
   // Gives the lock up again, the READ's status and message standing.
   auto give_up = [&](MYSQL_ROW pending) {
-    const FileStatus status = s.status;
-    char message[kMessageWidth];
-    std::memcpy(message, s.message, kMessageWidth);
-    release_record_lock();
-    set_status(status);
-    std::memcpy(s.message, message, kMessageWidth);
+    release_lock_keeping_status();
     c.block->set_pending_row(pending);
   };
   if (!fits) {
@@ -102,6 +108,9 @@ void reread_locked_row(MYSQL_ROW row) {
   RowToRecord(current);
   c.result_set = held;
   s.mysql.free_result(fresh);
+  // A row that its fields cannot hold ("91"): the lock is given up and the position stays
+  // past the row, as after any READ of such a row.
+  if (!status_ok()) give_up(nullptr);
 }
 
 }  // namespace
@@ -144,7 +153,13 @@ void read_record(uint8_t* operation, Fcd& fcd) {
     set_status(status::kAtEnd);
   } else {
     RowToRecord(row);
-    if (record_lock_step(operation[1], row, /*positioned_now=*/code != 0)) reread_locked_row(row);
+    if (!status_ok()) {
+      // The row was not moved into the record ("91"): no lock is taken on it, and a lock
+      // held on the record read before is given up, as by a READ without lock.
+      release_lock_keeping_status();
+    } else if (record_lock_step(operation[1], row, /*positioned_now=*/code != 0)) {
+      reread_locked_row(row);
+    }
   }
   if (classify_operation(operation[1]).kind == OperationClass::ReadRandom ||
       s.status == status::kAtEnd) {

@@ -45,6 +45,97 @@ void append_key_text(size_t& used, const char* text, size_t length) {
   if (used < kKeyValueTextSize) key[used] = '\0';
 }
 
+// A number text as the field receives it: its value at `decimals` implied decimal places
+// (the rescale of RowToRecord), as significant digits and magnitude.
+struct ScaledNumber {
+  bool negative = false;
+  int digits = 0;           // significant digits (0 for zero)
+  uint64_t magnitude = 0;   // exact unless `overflow`
+  bool overflow = false;    // the magnitude exceeds 64 bits
+};
+
+// Reads a number as the server sends it: an optional sign, digits and one optional point
+// (leading and trailing spaces passed over). A text that is no number, which the converter
+// turns into zero, gives zero.
+ScaledNumber scale_number(const char* text, size_t length, size_t decimals) {
+  ScaledNumber n;
+  auto add_digit = [&n](unsigned digit) {
+    if (n.digits == 0 && digit == 0) return;
+    ++n.digits;
+    if (__builtin_mul_overflow(n.magnitude, 10u, &n.magnitude) ||
+        __builtin_add_overflow(n.magnitude, digit, &n.magnitude))
+      n.overflow = true;
+  };
+  size_t i = 0, fraction_taken = 0;
+  while (i < length && text[i] == ' ') ++i;
+  if (i < length && (text[i] == '-' || text[i] == '+')) n.negative = text[i++] == '-';
+  bool point = false;
+  for (; i < length; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (point && fraction_taken == decimals) continue;  // cut, as the rescale cuts it
+      if (point) ++fraction_taken;
+      add_digit(static_cast<unsigned>(c - '0'));
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  while (i < length && text[i] == ' ') ++i;
+  if (i < length) return ScaledNumber{};
+  for (; fraction_taken < decimals; ++fraction_taken) add_digit(0);
+  if (n.digits == 0) n.negative = false;
+  return n;
+}
+
+// The most digits of which a numeric field holds every value: a packed field its digit
+// count; a binary field of `size` bytes one digit less than its largest value has
+// (2^(8 size) - 1 unsigned, 2^(8 size - 1) - 1 signed).
+size_t digits_always_held(char type, uint32_t size, uint32_t digits) {
+  static constexpr uint8_t kUnsigned[9] = {0, 2, 4, 7, 9, 12, 14, 16, 19};
+  static constexpr uint8_t kSigned[9] = {0, 2, 4, 6, 9, 11, 14, 16, 18};
+  if (type == kTypeUnsignedPacked || type == kTypeSignedPacked) return digits;
+  if (size > 8) return 0;
+  return type == kTypeUnsignedBinary ? kUnsigned[size] : kSigned[size];
+}
+
+// True when the column's field holds the value of the number text whole. The CP converters
+// keep only the low-order bytes (binary) or digits (packed decimal) of a value that does
+// not fit, and an unsigned field drops a sign. A date always fits its 8 digits.
+bool value_fits_field(const ColumnMapEntry& column, const char* text, size_t length) {
+  const char type = column.type_code();
+  if (type == kTypeDate) return true;
+  // A text of so few characters that, with the decimals appended, it has no more digits than
+  // the field holds of any value fits without being read (the common case, told at once); a
+  // negative value for an unsigned field is read.
+  if (length + column.decimals() <= digits_always_held(type, column.size(), column.digits()) &&
+      !(type == kTypeUnsignedBinary && text[0] == '-'))
+    return true;
+  const ScaledNumber n = scale_number(text, length, column.decimals());
+  if (type == kTypeUnsignedPacked || type == kTypeSignedPacked)
+    return n.digits <= static_cast<int>(column.digits());
+  if (n.overflow) return false;
+  const unsigned bits = 8 * column.size();
+  if (type == kTypeUnsignedBinary)
+    return !n.negative && (bits >= 64 || n.magnitude >> bits == 0);
+  // Signed native binary: -2^(bits-1) to 2^(bits-1) - 1.
+  const uint64_t limit = uint64_t{1} << (bits - 1);
+  return n.negative ? n.magnitude <= limit : n.magnitude < limit;
+}
+
+// True when every numeric column of the row fits its field (text columns are cut to their
+// field by design; an empty or NULL value gives zero).
+bool row_fits_fields(MYSQL_ROW row, const unsigned long* lengths, const TableDescriptor& table) {
+  for (uint32_t i = 0; i < table.column_count(); ++i) {
+    const ColumnMapEntry& column = table.column(i);
+    if (is_text_type(column.type_code()) || lengths[i] == 0) continue;
+    if (!value_fits_field(column, row[i], std::min<size_t>(lengths[i], kValueTextSize)))
+      return false;
+  }
+  return true;
+}
+
 // The field's name equals the column map entry's name (the name, its NUL, then spaces; 64
 // characters without NUL).
 bool same_name(const MYSQL_FIELD& field, const ColumnMapEntry& column) {
@@ -85,7 +176,8 @@ void RowToRecord(MYSQL_ROW row) {
   if (!status_ok()) return;
   TabrelayState& s = state();
   const unsigned long* lengths = s.mysql.fetch_lengths(s.context.result_set);
-  if (lengths == nullptr) {
+  const TableDescriptor& table = *s.context.descriptor;
+  if (lengths == nullptr || !row_fits_fields(row, lengths, table)) {
     fail(status::kNoRowLengths, message::kMaskError);
     return;
   }
@@ -94,7 +186,6 @@ void RowToRecord(MYSQL_ROW row) {
   size_t key_used = 0;
   set_status(status::kOk);
   char* value = areas.value_text;
-  const TableDescriptor& table = *s.context.descriptor;
   for (uint32_t i = 1; i <= table.column_count(); ++i) {
     LoadColumnEntry(i);
     const ColumnMapEntry& column = areas.current_column;

@@ -18,7 +18,9 @@ namespace tabrelay {
 // column order, into the key value text (at most 256 characters, NUL-terminated when
 // shorter).
 // Does nothing when the status word is not "00" at the start. When the client has no column
-// lengths for the row: status "91" with its message, and the record is left untouched.
+// lengths for the row, or a numeric column's value does not fit its field (the converter
+// would keep only its low-order bytes or digits, or drop the sign of an unsigned field):
+// status "91" with its message, and the record and the key value text are left untouched.
 void RowToRecord(MYSQL_ROW row);
 
 // True when the columns of `result` are the table's columns: as many, with the same names in

@@ -80,6 +80,28 @@ void put_name(char* field, const char* name, size_t length) {
   text::put_padded(field, kNameWidth, with_nul);
 }
 
+// The types whose values the server sends as a number text (digits, a sign and a point),
+// which the CP converters read. Every other type that the text and date rules do not take
+// (TIME, DATETIME, TIMESTAMP, BIT, GEOMETRY, ...) is sent as a text that is no number: a
+// numeric field would read it as 0 and a REWRITE would store that 0, or fail on it.
+bool has_number_text(enum_field_types type) {
+  switch (type) {
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_YEAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The column rules. False when the column has no record format (refused).
 bool build_column(const MYSQL_FIELD& f, ColumnMapEntry& e) {
   put_name(e.name(), f.name, f.name_length);
@@ -108,6 +130,7 @@ bool build_column(const MYSQL_FIELD& f, ColumnMapEntry& e) {
       size = 5;
       break;
     default:
+      if (!has_number_text(f.type)) return false;
       if (f.type == MYSQL_TYPE_DECIMAL || f.type == MYSQL_TYPE_NEWDECIMAL) {
         type = is_unsigned ? kTypeUnsignedPacked : kTypeSignedPacked;
         if (!is_unsigned) digits -= 1;

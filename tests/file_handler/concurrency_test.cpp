@@ -513,13 +513,7 @@ TEST_F(RecordTest, InvisibleColumnIsRefusedAtOpen) {
   ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS oculta"));
   ASSERT_TRUE(other.exec("CREATE TABLE oculta (id INT UNSIGNED NOT NULL PRIMARY KEY,"
                          " segredo CHAR(3) INVISIBLE, nome CHAR(4) NOT NULL)"));
-  files.push_back(std::make_unique<TabrelayFile>(test_db_file_name("oculta"), 12));
-  TabrelayFile& f = *files.back();
-  f.open(0x02);
-  EXPECT_EQ(f.status(), "95");
-  EXPECT_EQ(tabrelay_message(), "N\xE3o consegue definir estrutura da Tabela, coluna (segredo).");
-  EXPECT_EQ(f.fcd().file_handle(), nullptr);
-  EXPECT_EQ(f.fcd().open_mode(), tabrelay::kOpenModeClosed);
+  expect_open_refuses("oculta", 12, "segredo");
   ASSERT_TRUE(other.exec("DROP TABLE oculta"));
 }
 

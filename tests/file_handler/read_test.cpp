@@ -213,9 +213,9 @@ TEST_F(RecordTest, ReadOnAClosedFcdChangesNothing) {
 }
 
 // The client has no column lengths for the fetched row: "91" with its message and the record
-// area as it was; the record lock step still runs, so a held lock is given up (and its
-// statements blank the message area), and the result set stays held.
-TEST_F(RecordTest, MissingColumnLengthsGive91AndTheLockStepStillRuns) {
+// area as it was; a held lock is given up (its statements leave the message as it is), no
+// lock is taken, and the result set stays held, positioned after the row.
+TEST_F(RecordTest, MissingColumnLengthsGive91AndGiveUpTheHeldLock) {
   TabrelayFile& f = open_chave2();
   set_chave2(f, "P", "A");
   f.call(0xEB);
@@ -239,6 +239,7 @@ TEST_F(RecordTest, MissingColumnLengthsGive91AndTheLockStepStillRuns) {
   f.call(0xF5);  // row P,Z
   client.fetch_lengths = real_lengths;
   EXPECT_EQ(f.status(), "91");
+  EXPECT_EQ(tabrelay_message(), "Erro na montagem da estrutura da mascara (FD)");
   EXPECT_EQ(chave2_key(f), "P,X");
   EXPECT_TRUE(free_on_server(lock_of("PX")));
   EXPECT_EQ(tabrelay_command(), "SELECT RELEASE_LOCK('" + lock_of("PX") + "')");

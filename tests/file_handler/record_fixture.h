@@ -80,6 +80,19 @@ class RecordTest : public ::testing::Test {
     return f;
   }
   TabrelayFile& open_chave2(uint8_t mode = 0x02) { return open("chave2", 16, mode); }
+  // A first OPEN of `table` that refuses its column `column`: "95" with the message naming
+  // it, and the FCD left closed.
+  void expect_open_refuses(const std::string& table, size_t record_length,
+                           const std::string& column) {
+    files.push_back(std::make_unique<TabrelayFile>(test_db_file_name(table), record_length));
+    TabrelayFile& f = *files.back();
+    f.open(0x02);
+    EXPECT_EQ(f.status(), "95");
+    EXPECT_EQ(tabrelay_message(), "N\xE3o consegue definir estrutura da Tabela, coluna (" +
+                                      column + ").");
+    EXPECT_EQ(f.fcd().file_handle(), nullptr);
+    EXPECT_EQ(f.fcd().open_mode(), tabrelay::kOpenModeClosed);
+  }
   TabrelayFile& open_conta(uint8_t mode = 0x02) { return open("conta", 15, mode); }
 
   // Record of chave2 / conta.
