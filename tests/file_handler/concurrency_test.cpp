@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "connection.h"
 #include "first_index.h"
 #include "per_table_block.h"
 #include "record_fixture.h"
@@ -549,9 +550,7 @@ TEST_P(HiddenColumn, IsRefusedAtOpenNamingTheFirst) {
   EXPECT_EQ(f.fcd().open_mode(), tabrelay::kOpenModeClosed);
   // The session's mode, set as the connection is made, then the one request of the OPEN.
   EXPECT_EQ(statements_sent(),
-            (std::vector<std::string>{"SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION."
-                                      "sql_mode, ''), 'STRICT_ALL_TABLES')",
-                                      "SHOW COLUMNS FROM `unica`"}));
+            (std::vector<std::string>{tabrelay::kSessionModeCommand, "SHOW COLUMNS FROM `unica`"}));
   ASSERT_TRUE(other.exec("DROP TABLE unica"));
 }
 
