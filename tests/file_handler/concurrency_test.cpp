@@ -177,6 +177,32 @@ TEST_F(ConcurrencyTest, RetryAfterARefusedLockHandsBackTheOtherUsersValue) {
   EXPECT_EQ(b->finish(), 0);
 }
 
+// A record lock binds only READ WITH LOCK: while A holds the lock of record 1, B's READ WITH
+// LOCK answers 9/068, but B's READ without lock reads the row and B's REWRITE overwrites it with
+// "00".
+TEST_F(ConcurrencyTest, ARecordLockBindsOnlyReadWithLock) {
+  auto b = user([](TabrelayFile& f) {
+    wait_for_line();
+    set_id(f, 1);
+    f.call(0xDA);
+    std::string line = "lock " + status_text(f);
+    set_id(f, 1);
+    f.call(0xF6);
+    line += " read " + status_text(f) + " n " + std::to_string(counter(f));
+    set_counter(f, 7);
+    f.call(0xF4);
+    say(line + " rewrite " + status_text(f));
+  });
+  TabrelayFile& a = open("contador", kCounterLength);
+  set_id(a, 1);
+  a.call(0xDA);
+  ASSERT_EQ(a.status(), "00");
+  b->write_input("\n");
+  EXPECT_TRUE(b->wait_for_output("lock 9/068 read 00 n 0 rewrite 00\n", 30000)) << b->output();
+  EXPECT_EQ(b->finish(), 0);
+  EXPECT_EQ(other.value("SELECT n FROM contador WHERE id = 1"), "7");
+}
+
 // The holder's connection is killed; the client makes it again by itself, but the new
 // session holds none of the locks. Another process meanwhile locks and rewrites the record:
 // the first holder's REWRITE reports the lost lock and changes nothing.
