@@ -433,13 +433,7 @@ class AfterAFailedFirstOpen : public DbTest,
     return sql.value("SELECT IFNULL(GROUP_CONCAT(x ORDER BY x), '') FROM " + table).value_or("?");
   }
   static std::string current_user() {
-    char statement[] = "SELECT CURRENT_USER()";
-    MYSQL_RES* result = nullptr;
-    rts::call("MysqlQuery", statement, &result);
-    if (!result) return "<no result>";
-    MYSQL_ROW r = state().mysql.fetch_row(result);
-    std::string user = r && r[0] ? r[0] : "<none>";
-    state().mysql.free_result(result);
+    const std::string user = tabrelay_value("SELECT CURRENT_USER()");
     return user.substr(0, user.find('@'));
   }
   static std::string write(TabrelayFile& f, const char* key) {

@@ -82,16 +82,7 @@ class StrictSession : public ::testing::Test {
   std::string row(const std::string& k) {
     return server_->value("SELECT CONCAT(n, ' ', d) FROM t WHERE k = '" + k + "'");
   }
-  std::string session_mode() {
-    char statement[] = "SELECT @@SESSION.sql_mode";
-    MYSQL_RES* result = nullptr;
-    rts::call("MysqlQuery", statement, &result);
-    if (!result) return "<no result>";
-    MYSQL_ROW r = state().mysql.fetch_row(result);
-    std::string mode = r && r[0] ? r[0] : "<none>";
-    state().mysql.free_result(result);
-    return mode;
-  }
+  std::string session_mode() { return tabrelay_value("SELECT @@SESSION.sql_mode"); }
 
   static inline std::unique_ptr<WorkFolder> server_folder_;
   static inline std::unique_ptr<PrivateServer> server_;
