@@ -26,9 +26,6 @@ bool bind_library() {
   return bind_mysql_client(s.mysql);
 }
 
-constexpr char kStrictSessionCommand[] =
-    "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')";
-
 // A connection item: 30 characters and two NULs, its trailing blanks made NULs by LOWVFIM.
 struct ConnectionItem {
   char text[32];
@@ -103,10 +100,9 @@ void connect_database(Fcd& fcd) {
   s.mysql.options(&s.connection, MYSQL_OPT_CONNECT_TIMEOUT, &connect_timeout);
   // Records hold single-byte cp1252 text, which the server calls latin1.
   s.mysql.options(&s.connection, MYSQL_SET_CHARSET_NAME, "latin1");
-  // The session keeps the server's modes and adds STRICT_ALL_TABLES, so that a value the
-  // server would store as something else (300 in a TINYINT UNSIGNED, 2024-02-31) fails its
-  // statement instead. The client runs this again on every connection it re-makes.
-  s.mysql.options(&s.connection, MYSQL_INIT_COMMAND, kStrictSessionCommand);
+  // The session's SQL mode (kSessionModeCommand); the client runs it again on every
+  // connection it re-makes.
+  s.mysql.options(&s.connection, MYSQL_INIT_COMMAND, kSessionModeCommand);
   MYSQL* connected = s.mysql.real_connect(&s.connection, host.text, user.text, password.text,
                                           database.text, s.name.port, nullptr, CLIENT_FOUND_ROWS);
   if (connected) {

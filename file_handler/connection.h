@@ -10,6 +10,21 @@ class Fcd;
 // fails with 9/027 "Device not available".
 inline constexpr unsigned int kConnectTimeoutSeconds = 10;
 
+// The statement that sets the session's SQL mode, run by the client library on every
+// connection it makes. The session keeps the server's modes and adds STRICT_ALL_TABLES, so
+// that a value the server would store as something else (300 in a TINYINT UNSIGNED,
+// 2024-02-31, 2024-00-15 under NO_ZERO_IN_DATE) fails its statement instead. On a server whose
+// own modes hold no strict mode (neither STRICT_TRANS_TABLES nor STRICT_ALL_TABLES) it also
+// drops NO_ZERO_DATE: such a server stores the zero date (with a warning), and a COBOL date of
+// spaces or zeros is sent as that date, so the strict session must store it too. A server
+// that is strict already keeps its NO_ZERO_DATE: refusing the zero date is its own rule.
+inline constexpr char kSessionModeCommand[] =
+    "SET SESSION sql_mode = IF(FIND_IN_SET('STRICT_TRANS_TABLES', @@SESSION.sql_mode) OR "
+    "FIND_IN_SET('STRICT_ALL_TABLES', @@SESSION.sql_mode), "
+    "CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES'), "
+    "CONCAT_WS(',', NULLIF(TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
+    "',NO_ZERO_DATE,', ',')), ''), 'STRICT_ALL_TABLES'))";
+
 // The binding step, run by the handler entry at an OPEN while the binding flag is a space:
 // locates "libmysql" (until it has been found once) and binds its functions; "51" with
 // "Erro carregando (LIBMYSQL)" when it cannot; otherwise ConectaDB (by name) with the FCD.

@@ -35,9 +35,11 @@ bool uses_record_area(OperationClass kind) {
 }
 
 // Whether an OPEN of the FCD's name may go on. Refused before anything is sent: a table name
-// longer than what is kept of it (9/004), a longer connection field (9/027), and, while the
-// process is connected, a host, port, user or database other than the connection's (9/027):
-// the file's rows would otherwise land in another table, database or server.
+// longer than what is kept of it (9/004), a longer connection field (9/027), and, while a
+// file is open, a host, port, user or database other than the connection's (9/027): the
+// file's rows would otherwise land in another table, database or server. While no file is
+// open (the connection is left by an OPEN that failed after connecting), such an OPEN closes
+// the connection and connects with its own fields, as after the last CLOSE.
 bool name_may_open(const Fcd& fcd) {
   TabrelayState& s = state();
   switch (check_mysql_file_name(fcd)) {
@@ -51,6 +53,11 @@ bool name_may_open(const Fcd& fcd) {
   MysqlFileName name;
   split_mysql_file_name(fcd, name);
   if (server_fields(name) == s.connected_server) return true;
+  if (s.open_file_count < 1) {
+    close_connection();
+    set_status(status::kOk);
+    return true;
+  }
   fail(status::kNoConnection, message::kDeviceNotAvailable);
   return false;
 }

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "command_execution.h"
 #include "converter_names.h"
+#include "key_map.h"
 #include "packed_date.h"
 #include "rts.h"
 #include "tabrelay_state.h"
@@ -124,16 +126,57 @@ bool value_fits_field(const ColumnMapEntry& column, const char* text, size_t len
   return n.negative ? n.magnitude <= limit : n.magnitude < limit;
 }
 
-// True when every numeric column of the row fits its field (text columns are cut to their
-// field by design; an empty or NULL value gives zero).
-bool row_fits_fields(MYSQL_ROW row, const unsigned long* lengths, const TableDescriptor& table) {
+// The first numeric column of the row whose value its field cannot hold, counted from 0; the
+// column count when every one fits (text columns are cut to their field by design; an empty
+// or NULL value gives zero).
+uint32_t first_column_not_fitting(MYSQL_ROW row, const unsigned long* lengths,
+                                  const TableDescriptor& table) {
   for (uint32_t i = 0; i < table.column_count(); ++i) {
     const ColumnMapEntry& column = table.column(i);
     if (is_text_type(column.type_code()) || lengths[i] == 0) continue;
     if (!value_fits_field(column, row[i], std::min<size_t>(lengths[i], kValueTextSize)))
-      return false;
+      return i;
   }
-  return true;
+  return table.column_count();
+}
+
+std::string_view column_name(const ColumnMapEntry& column) {
+  return {column.name(), text::length_to_nul(column.name(), kNameWidth)};
+}
+
+// A value of the row as the log shows it: NULL, or its bytes with every control byte (which
+// would end or break the log line) shown as "?".
+std::string logged_value(MYSQL_ROW row, const unsigned long* lengths, uint32_t i) {
+  if (row[i] == nullptr) return "NULL";
+  std::string value(row[i], std::min<size_t>(lengths[i], kMessageWidth));
+  for (char& c : value)
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  return value;
+}
+
+// One log line for a row refused because column `refused` does not fit its field: the table,
+// the column, its value and the row's key (each column of the first index, by which REWRITE
+// and DELETE find the row, with its value), so that the row a report stopped on can be found.
+void log_value_not_fitting(MYSQL_ROW row, const unsigned long* lengths,
+                           const TableDescriptor& table, uint32_t refused) {
+  std::string line = std::string(message::kMaskError) + ": valor n\xE3o cabe no campo; tabela " +
+                     std::string(table.table_name(), text::length_to_nul(table.table_name(),
+                                                        TableDescriptor::kTableNameWidth)) +
+                     ", coluna " + std::string(column_name(table.column(refused))) + ", valor " +
+                     logged_value(row, lengths, refused) + ", chave";
+  const KeyMap* keys = table.key_map();
+  const uint32_t entries = keys ? keys->entry_count() : 0;
+  const char* separator = " ";
+  for (uint32_t k = 0; k < entries && keys->entry(k).key_ordinal() == 1; ++k) {
+    const KeyMapEntry& key = keys->entry(k);
+    for (uint32_t i = 0; i < table.column_count(); ++i) {
+      if (std::memcmp(table.column(i).name(), key.column_name(), kNameWidth) != 0) continue;
+      line += separator + std::string(column_name(table.column(i))) + " = " +
+              logged_value(row, lengths, i);
+      separator = ", ";
+    }
+  }
+  log_line(line);
 }
 
 // The field's name equals the column map entry's name (the name, its NUL, then spaces; 64
@@ -177,7 +220,13 @@ void RowToRecord(MYSQL_ROW row) {
   TabrelayState& s = state();
   const unsigned long* lengths = s.mysql.fetch_lengths(s.context.result_set);
   const TableDescriptor& table = *s.context.descriptor;
-  if (lengths == nullptr || !row_fits_fields(row, lengths, table)) {
+  if (lengths == nullptr) {
+    fail(status::kNoRowLengths, message::kMaskError);
+    return;
+  }
+  const uint32_t refused = first_column_not_fitting(row, lengths, table);
+  if (refused < table.column_count()) {
+    log_value_not_fitting(row, lengths, table, refused);
     fail(status::kNoRowLengths, message::kMaskError);
     return;
   }

@@ -20,7 +20,9 @@ namespace tabrelay {
 // Does nothing when the status word is not "00" at the start. When the client has no column
 // lengths for the row, or a numeric column's value does not fit its field (the converter
 // would keep only its low-order bytes or digits, or drop the sign of an unsigned field):
-// status "91" with its message, and the record and the key value text are left untouched.
+// status "91" with its message, and the record and the key value text are left untouched; for
+// a value that does not fit, one log line names the table, the column, the value and the
+// row's key (the columns of the first index with their values).
 void RowToRecord(MYSQL_ROW row);
 
 // True when the columns of `result` are the table's columns: as many, with the same names in

@@ -333,6 +333,28 @@ TEST_P(WiderThanTheField, RowReadAgainUnderTheLockGives91) {
   EXPECT_EQ(table(), changed);
 }
 
+// Each refused row leaves one line in the log, after its 17-character stamp: the table, the
+// column, the value and the row's key, so that the row a report stopped on can be found. The
+// message area keeps its text.
+TEST_P(WiderThanTheField, RefusedRowIsLoggedWithTableColumnValueAndKey) {
+  const std::string line = kMaskMessage + ": valor n\xE3o cabe no campo; tabela largura, "
+                           "coluna n, valor " + GetParam().too_wide + ", chave k = b\r\n";
+  TabrelayFile& f = open_started_at_a();
+  f.call(0xF5);
+  ASSERT_EQ(key_of(f), "a");
+  for (uint8_t code : {0xF5, 0xF6}) {
+    SCOPED_TRACE(int(code));
+    if (code == 0xF6) set_key(f, "b");
+    const size_t logged_before = folder.read().size();
+    f.call(code);
+    EXPECT_EQ(f.status(), "91");
+    EXPECT_EQ(tabrelay_message(), kMaskMessage);
+    const std::string logged = folder.read().substr(logged_before);
+    ASSERT_EQ(logged.size(), 17 + line.size()) << logged;
+    EXPECT_EQ(logged.substr(17), line);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Values, WiderThanTheField,
     ::testing::Values(WideCase{"IntUnsigned4Holding70000", "INT(4) UNSIGNED", "65535", "70000"},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "connection.h"
 #include "first_index.h"
 #include "per_table_block.h"
 #include "record_fixture.h"
@@ -174,6 +175,32 @@ TEST_F(ConcurrencyTest, RetryAfterARefusedLockHandsBackTheOtherUsersValue) {
   b->write_input("\n");
   EXPECT_TRUE(b->wait_for_output("B2 00 id 1 n 41\n", 30000)) << b->output();
   EXPECT_EQ(b->finish(), 0);
+}
+
+// A record lock binds only READ WITH LOCK: while A holds the lock of record 1, B's READ WITH
+// LOCK answers 9/068, but B's READ without lock reads the row and B's REWRITE overwrites it with
+// "00".
+TEST_F(ConcurrencyTest, ARecordLockBindsOnlyReadWithLock) {
+  auto b = user([](TabrelayFile& f) {
+    wait_for_line();
+    set_id(f, 1);
+    f.call(0xDA);
+    std::string line = "lock " + status_text(f);
+    set_id(f, 1);
+    f.call(0xF6);
+    line += " read " + status_text(f) + " n " + std::to_string(counter(f));
+    set_counter(f, 7);
+    f.call(0xF4);
+    say(line + " rewrite " + status_text(f));
+  });
+  TabrelayFile& a = open("contador", kCounterLength);
+  set_id(a, 1);
+  a.call(0xDA);
+  ASSERT_EQ(a.status(), "00");
+  b->write_input("\n");
+  EXPECT_TRUE(b->wait_for_output("lock 9/068 read 00 n 0 rewrite 00\n", 30000)) << b->output();
+  EXPECT_EQ(b->finish(), 0);
+  EXPECT_EQ(other.value("SELECT n FROM contador WHERE id = 1"), "7");
 }
 
 // The holder's connection is killed; the client makes it again by itself, but the new
@@ -549,9 +576,7 @@ TEST_P(HiddenColumn, IsRefusedAtOpenNamingTheFirst) {
   EXPECT_EQ(f.fcd().open_mode(), tabrelay::kOpenModeClosed);
   // The session's mode, set as the connection is made, then the one request of the OPEN.
   EXPECT_EQ(statements_sent(),
-            (std::vector<std::string>{"SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION."
-                                      "sql_mode, ''), 'STRICT_ALL_TABLES')",
-                                      "SHOW COLUMNS FROM `unica`"}));
+            (std::vector<std::string>{tabrelay::kSessionModeCommand, "SHOW COLUMNS FROM `unica`"}));
   ASSERT_TRUE(other.exec("DROP TABLE unica"));
 }
 

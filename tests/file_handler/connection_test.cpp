@@ -386,4 +386,96 @@ TEST_F(DbTest, AnotherDatabaseOpensAfterTheLastCloseAndWritesToItsOwnTable) {
   sql.exec("DROP DATABASE " + other);
 }
 
+// A first OPEN that fails after connecting leaves the connection with no file open. It ties
+// the process to nothing: the next OPEN of another database, or as another user, connects with
+// its own fields as after the last CLOSE, and works in its own database as its own user.
+struct FailedFirstOpen {
+  const char* what;
+  const char* table;
+  size_t record_length;
+  std::string status;
+};
+
+void PrintTo(const FailedFirstOpen& c, std::ostream* os) { *os << c.what; }
+
+class AfterAFailedFirstOpen : public DbTest,
+                              public ::testing::WithParamInterface<FailedFirstOpen> {
+ protected:
+  const std::string other_db = test_db_settings().database + "_apos_falha";
+  const std::string accounts = "'so_grava'@'127.0.0.1', 'so_grava'@'localhost'";
+  void SetUp() override {
+    create_table("apos_falha", "x CHAR(2) NOT NULL PRIMARY KEY");
+    create_table("apos_falha_oculta", "x CHAR(2) NOT NULL PRIMARY KEY, s CHAR(1) INVISIBLE");
+    ASSERT_TRUE(sql.exec("DROP DATABASE IF EXISTS " + other_db));
+    ASSERT_TRUE(sql.exec("CREATE DATABASE " + other_db));
+    ASSERT_TRUE(sql.exec("CREATE TABLE " + other_db + ".apos_falha (x CHAR(2) NOT NULL PRIMARY KEY)"));
+    sql.exec("DROP USER IF EXISTS " + accounts);
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+      const std::string account = std::string("'so_grava'@'") + host + "'";
+      ASSERT_TRUE(sql.exec("CREATE USER " + account + " IDENTIFIED BY 'senha'"));
+      ASSERT_TRUE(sql.exec("GRANT INSERT ON `" + test_db_settings().database +
+                           "`.apos_falha TO " + account));
+    }
+  }
+  void TearDown() override {
+    sql.exec("DROP DATABASE IF EXISTS " + other_db);
+    sql.exec("DROP USER IF EXISTS " + accounts);
+  }
+  // The first OPEN, in the test database as the test's user, fails as the case says.
+  void fail_first_open() {
+    const FailedFirstOpen& c = GetParam();
+    TabrelayFile first(NameFields(c.table).name(), c.record_length);
+    first.open(0x02);
+    ASSERT_EQ(first.status(), c.status) << tabrelay_message();
+    ASSERT_EQ(state().open_file_count, 0);
+  }
+  std::string rows(const std::string& table) {
+    return sql.value("SELECT IFNULL(GROUP_CONCAT(x ORDER BY x), '') FROM " + table).value_or("?");
+  }
+  static std::string current_user() {
+    const std::string user = tabrelay_value("SELECT CURRENT_USER()");
+    return user.substr(0, user.find('@'));
+  }
+  static std::string write(TabrelayFile& f, const char* key) {
+    std::copy_n(key, 2, f.record.begin());
+    f.call(0xF3);
+    return f.status();
+  }
+};
+
+TEST_P(AfterAFailedFirstOpen, AnotherDatabaseOrUserConnectsWithItsOwnFields) {
+  fail_first_open();
+  NameFields in_other_db("apos_falha");
+  in_other_db.database = other_db;
+  TabrelayFile second(in_other_db.name(), 2);
+  second.open(0x02);
+  ASSERT_EQ(second.status(), "00") << tabrelay_message();
+  EXPECT_EQ(write(second, "b1"), "00") << tabrelay_message();
+  EXPECT_EQ(rows(other_db + ".apos_falha"), "b1");
+  EXPECT_EQ(rows("apos_falha"), "");
+  second.close();
+
+  fail_first_open();
+  NameFields as_other_user("apos_falha");
+  as_other_user.user = "so_grava";
+  as_other_user.password = "senha";
+  TabrelayFile third(as_other_user.name(), 2);
+  third.open(0x01);
+  ASSERT_EQ(third.status(), "00") << tabrelay_message();
+  EXPECT_EQ(current_user(), "so_grava");
+  EXPECT_EQ(write(third, "c1"), "00") << tabrelay_message();
+  EXPECT_EQ(rows("apos_falha"), "c1");
+  EXPECT_EQ(rows(other_db + ".apos_falha"), "b1");
+  third.close();
+  EXPECT_FALSE(connection_open());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AfterAFailedFirstOpen,
+    ::testing::Values(FailedFirstOpen{"a missing table", "nao_existe_apos_falha", 2, extended(4)},
+                      FailedFirstOpen{"a record length other than the table's", "apos_falha", 3,
+                                      "39"},
+                      FailedFirstOpen{"a table with an invisible column", "apos_falha_oculta", 3,
+                                      "95"}));
+
 }  // namespace

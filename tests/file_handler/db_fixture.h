@@ -10,6 +10,7 @@
 #include "sql_session.h"
 #include "tabrelay_file.h"
 #include "table_descriptor.h"
+#include "tabrelay_state.h"
 #include "test_db.h"
 #include "work_folder.h"
 
@@ -38,3 +39,16 @@ class DbTest : public ::testing::Test {
 };
 
 inline std::string extended(int n) { return std::string("9") + static_cast<char>(n); }
+
+// The first value of the first row of `statement`, sent on TABRELAY's own session through
+// MysqlQuery: "<no result>" when the statement gave no result set, "<none>" when no row or
+// a NULL.
+inline std::string tabrelay_value(std::string statement) {
+  MYSQL_RES* result = nullptr;
+  rts::call("MysqlQuery", statement.data(), &result);
+  if (!result) return "<no result>";
+  MYSQL_ROW r = tabrelay::state().mysql.fetch_row(result);
+  std::string value = r && r[0] ? r[0] : "<none>";
+  tabrelay::state().mysql.free_result(result);
+  return value;
+}
