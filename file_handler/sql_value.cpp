@@ -5,6 +5,7 @@
 
 #include "converter_names.h"
 #include "packed_date.h"
+#include "row_to_record.h"
 #include "rts.h"
 #include "tabrelay_state.h"
 #include "text.h"
@@ -129,9 +130,8 @@ void FieldToSqlValue() {
 void KeyColumnToSqlValue(const KeyMapEntry& key_column) {
   const TableDescriptor& table = *state().context.descriptor;
   for (uint32_t i = 0; i < table.column_count(); ++i) {
-    const ColumnMapEntry& column = table.column(i);
-    value_areas().current_column = column;
-    if (std::memcmp(column.name(), key_column.column_name(), kNameWidth) == 0) {
+    LoadColumnEntry(i + 1);
+    if (std::memcmp(table.column(i).name(), key_column.column_name(), kNameWidth) == 0) {
       FieldToSqlValue();
       return;
     }
