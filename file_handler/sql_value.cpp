@@ -19,6 +19,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The length of the SQL value text at the start of the value text.
 size_t value_length = 0;
+// True when the last field converted stands for NULL.
+bool value_is_null = false;
 
 // The digits a DE result holds after its sign: the column's count, or more when a binary
 // field held a larger value (at most 20, the work text's room).
@@ -71,6 +73,20 @@ void number_to_sql_value(const ColumnMapEntry& column, const unsigned char* fiel
   value_length = text::length_to_nul(areas.value_text, kWorkTextSize);
 }
 
+bool is_spaces(const unsigned char* field, size_t size) {
+  return size > 0 && std::all_of(field, field + size, [](unsigned char c) { return c == ' '; });
+}
+
+// How many bytes of a text field its SQL value takes: the field without its trailing bytes
+// of x"20" or below (the first byte always kept); none of a field of spaces whose column
+// takes the empty text for them.
+size_t text_value_length(const unsigned char* field, size_t size, ValueClass value_class) {
+  if (value_class == ValueClass::kSpacesAreEmptyText && is_spaces(field, size)) return 0;
+  size_t n = size;
+  while (n >= 2 && field[n - 1] <= 0x20) --n;
+  return n;
+}
+
 void date_to_sql_value(const ColumnMapEntry& column, const unsigned char* field) {
   ValueAreas& areas = value_areas();
   load_work_item(field, packed_date::kFieldSize);
@@ -95,10 +111,14 @@ void EscapeValueText(size_t length) {
 
 std::string_view sql_value_text() { return {value_areas().value_text, value_length}; }
 
+bool sql_value_is_null() { return value_is_null; }
+
 void FieldToSqlValue() {
   ValueAreas& areas = value_areas();
   std::memset(areas.work_text, 0, kWorkTextSize);
   const ColumnMapEntry& column = areas.current_column;
+  const ValueClass value_class = areas.current_traits.value_class();
+  value_is_null = false;
   const unsigned char* field = state().context.record + column.offset() - 1;
   const size_t size = column.size() < kValueAreaCapacity ? column.size() : kValueAreaCapacity;
   // Every branch below leaves its text followed by a NUL, so only the part of the value text
@@ -106,14 +126,13 @@ void FieldToSqlValue() {
   // statement it serves).
   std::memset(areas.value_text, 0, std::min(kValueAreaCapacity, std::max(size, kWorkTextSize) + 1));
   switch (column.type_code()) {
-    case kTypeText: {
+    case kTypeText:
       std::memcpy(areas.value_text, field, size);
-      size_t n = size;
-      while (n >= 2 && static_cast<unsigned char>(areas.value_text[n - 1]) <= 0x20)
-        areas.value_text[--n] = '\0';
-      EscapeValueText(n);
+      EscapeValueText(text_value_length(field, size, value_class));
+      // The text stays " " beside the mark: a key condition compares it (and no NULL is
+      // equal to a value, so it names no row whose value is NULL).
+      value_is_null = value_class == ValueClass::kSpacesAreNull && is_spaces(field, size);
       break;
-    }
     case kTypeBlobText:
       std::memcpy(areas.value_text, field, size);
       EscapeValueText(text::length_to_nul(areas.value_text, size));
