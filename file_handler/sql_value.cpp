@@ -87,6 +87,17 @@ size_t text_value_length(const unsigned char* field, size_t size, ValueClass val
   return n;
 }
 
+// A YEAR of value 0 as the text 0000, which the server stores as the year 0000 (it takes the
+// texts +0000 and 0 as the year 2000). Every other year keeps its text.
+void zero_year_as_0000() {
+  ValueAreas& areas = value_areas();
+  std::string_view digits(areas.value_text, value_length);
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  if (digits.find_first_not_of('0') != std::string_view::npos) return;
+  std::memcpy(areas.value_text, "0000", 5);
+  value_length = 4;
+}
+
 void date_to_sql_value(const ColumnMapEntry& column, const unsigned char* field) {
   ValueAreas& areas = value_areas();
   load_work_item(field, packed_date::kFieldSize);
@@ -142,6 +153,7 @@ void FieldToSqlValue() {
       break;
     default:
       number_to_sql_value(column, field);
+      if (value_class == ValueClass::kYear) zero_year_as_0000();
       break;
   }
 }

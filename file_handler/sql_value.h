@@ -11,7 +11,8 @@
 //   "9" blob   the field up to its first NUL (trailing spaces kept), escaped
 //   "1"-"4"    "+" or "-" and n digits, with a "." before the last d digits when d > 0
 //              (+0000000012, -00000000.05); a converter result that is not a sign and
-//              digits, or a "-" for an unsigned column ("1", "2"), gives 0
+//              digits, or a "-" for an unsigned column ("1", "2"), gives 0; a YEAR of
+//              value 0 gives 0000
 //   "5" date   YYYY-MM-DD from the packed date, every digit shown
 // Nothing here sets a status or a message. A caller copies the text into its statement
 // before it converts the next field.

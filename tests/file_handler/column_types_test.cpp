@@ -249,7 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
             KeptCase{"EnumWithAnEmptyMemberLast", "ENUM('a''','') NOT NULL", "''", "", nullptr,
                      false},
             // The error value '' of a column that takes neither it nor NULL.
-            KeptCase{"EnumErrorValue", "ENUM('a','b') NOT NULL", "''", "", nullptr, true}),
+            KeptCase{"EnumErrorValue", "ENUM('a','b') NOT NULL", "''", "", nullptr, true},
+            KeptCase{"Year0000", "YEAR NOT NULL", "0", std::string(2, '\0'), nullptr, false},
+            KeptCase{"Year1901", "YEAR NOT NULL", "1901", "\x07\x6D", nullptr, false},
+            KeptCase{"Year2155", "YEAR NOT NULL", "2155", "\x08\x6B", nullptr, false}),
         ::testing::Values(SessionMode{"LenientServer", "STRICT_ALL_TABLES"},
                           SessionMode{"DefaultServer", nullptr})),
     [](const auto& info) {
@@ -276,6 +279,31 @@ TEST_F(RecordTest, WriteOfSpacesStoresWhatReadGivesAsSpaces) {
   EXPECT_EQ(other.rows("SELECT k, CONCAT('[', s, ']'), i, CONCAT('[', e, ']'), o FROM espacos"),
             (Rows{{"k1", "[]", "NULL", "[]", "novo"}}));
   other.exec("DROP TABLE espacos");
+}
+
+// A YEAR field of 0 is the year 0000 in WRITE, in a key condition and in REWRITE, beside
+// the year 2000.
+TEST_F(RecordTest, ZeroYearIsWrittenFoundAndRewrittenAs0000) {
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS anos"));
+  ASSERT_TRUE(other.exec("CREATE TABLE anos (y YEAR NOT NULL PRIMARY KEY, o CHAR(4) NOT NULL)"));
+  ASSERT_TRUE(other.exec("INSERT INTO anos VALUES (2000, 'dois')"));
+  TabrelayFile& f = open("anos", 6);
+  const auto set_record = [&f](const std::string& record) {
+    std::copy(record.begin(), record.end(), f.record.begin());
+  };
+  set_record(std::string("\0\0zero", 6));
+  f.call(0xF3);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  set_record(std::string("\0\0    ", 6));
+  f.call(0xF6);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(f.record_text(), std::string("\0\0zero", 6));
+  set_record(std::string("\0\0novo", 6));
+  f.call(0xF4);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(other.rows("SELECT y, o FROM anos ORDER BY y"),
+            (Rows{{"0000", "novo"}, {"2000", "dois"}}));
+  other.exec("DROP TABLE anos");
 }
 
 // ---------------------------------------------------------------------------------------
