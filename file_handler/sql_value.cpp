@@ -78,9 +78,10 @@ bool is_spaces(const unsigned char* field, size_t size) {
 }
 
 // How many bytes of a text field its SQL value takes: the field without its trailing bytes
-// of x"20" or below (the first byte always kept); none of a field of spaces whose column
-// takes the empty text for them.
+// of x"20" or below (the first byte always kept); a BINARY field whole; none of a field of
+// spaces whose column takes the empty text for them.
 size_t text_value_length(const unsigned char* field, size_t size, ValueClass value_class) {
+  if (value_class == ValueClass::kWholeBinary) return size;
   if (value_class == ValueClass::kSpacesAreEmptyText && is_spaces(field, size)) return 0;
   size_t n = size;
   while (n >= 2 && field[n - 1] <= 0x20) --n;

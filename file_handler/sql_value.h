@@ -6,6 +6,7 @@
 // (column_traits.h):
 //   "0" text   the field without its trailing bytes of x"20" or below (the first byte always
 //              kept), escaped for the connection; and by value class:
+//                BINARY(n)              the field's n bytes as they are, escaped
 //                spaces are empty text  a field of spaces: the empty text
 //                spaces are NULL        a field of spaces: the text " ", marked as NULL
 //   "9" blob   the field up to its first NUL (trailing spaces kept), escaped

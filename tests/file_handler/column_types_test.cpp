@@ -252,7 +252,14 @@ INSTANTIATE_TEST_SUITE_P(
             KeptCase{"EnumErrorValue", "ENUM('a','b') NOT NULL", "''", "", nullptr, true},
             KeptCase{"Year0000", "YEAR NOT NULL", "0", std::string(2, '\0'), nullptr, false},
             KeptCase{"Year1901", "YEAR NOT NULL", "1901", "\x07\x6D", nullptr, false},
-            KeptCase{"Year2155", "YEAR NOT NULL", "2155", "\x08\x6B", nullptr, false}),
+            KeptCase{"Year2155", "YEAR NOT NULL", "2155", "\x08\x6B", nullptr, false},
+            KeptCase{"BinaryEndingInTabs", "BINARY(4)", "x'41420909'", "AB\t\t", nullptr, false},
+            KeptCase{"BinaryWithNulInside", "BINARY(4)", "x'41000042'", std::string("A\0\0B", 4),
+                     nullptr, false},
+            KeptCase{"BinaryOfNuls", "BINARY(4)", "x'00000000'", std::string(4, '\0'), nullptr,
+                     false},
+            KeptCase{"BinaryEndingInSpaces", "BINARY(4)", "x'41422020'", "AB  ", nullptr,
+                     false}),
         ::testing::Values(SessionMode{"LenientServer", "STRICT_ALL_TABLES"},
                           SessionMode{"DefaultServer", nullptr})),
     [](const auto& info) {
@@ -304,6 +311,43 @@ TEST_F(RecordTest, ZeroYearIsWrittenFoundAndRewrittenAs0000) {
   EXPECT_EQ(other.rows("SELECT y, o FROM anos ORDER BY y"),
             (Rows{{"0000", "novo"}, {"2000", "dois"}}));
   other.exec("DROP TABLE anos");
+}
+
+// A BINARY(n) key field goes whole into WRITE and the key conditions: 'AB' and two spaces
+// is stored and found as those 4 bytes. A row that an earlier WRITE of such a field stored
+// with x"00" padding reads by its stored bytes and rewrites unchanged; a READ by the spaces
+// does not name it.
+TEST_F(RecordTest, BinaryKeyIsSentWhole) {
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS binarios"));
+  ASSERT_TRUE(
+      other.exec("CREATE TABLE binarios (k BINARY(4) NOT NULL PRIMARY KEY, o CHAR(4) NOT NULL)"));
+  ASSERT_TRUE(other.exec("INSERT INTO binarios VALUES (x'42430000', 'old')"));
+  const auto table = [this] { return other.rows("SELECT HEX(k), o FROM binarios ORDER BY k"); };
+  TabrelayFile& f = open("binarios", 8);
+  const auto set_record = [&f](const std::string& record) {
+    std::copy(record.begin(), record.end(), f.record.begin());
+  };
+  set_record("AB  ab  ");
+  f.call(0xF3);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(table(), (Rows{{"41422020", "ab"}, {"42430000", "old"}}));
+  set_record("AB      ");
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(f.record_text(), "AB  ab  ");
+
+  set_record(std::string("BC\0\0    ", 8));
+  f.call(0xF6);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(f.record_text(), std::string("BC\0\0old ", 8));
+  std::copy_n("new ", 4, f.record.begin() + 4);
+  f.call(0xF4);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(table(), (Rows{{"41422020", "ab"}, {"42430000", "new"}}));
+  set_record("BC      ");
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), "23");
+  other.exec("DROP TABLE binarios");
 }
 
 // ---------------------------------------------------------------------------------------
