@@ -164,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
 // value's trailing bytes of x"20" or below. A REWRITE of another column leaves each as the
 // server held it, in the session that a lenient server (sql_mode '') gives and in the one
 // that the server's default modes give; spaces that the column cannot take are refused
-// with 9/200 and the row is left as it was. The other user stores v under sql_mode ''.
+// with 9/200 and the row is left as it was. What a REWRITE changes by design is named: the
+// NULL of a SET goes back as the empty set, and VARCHAR and VARBINARY values lose their
+// trailing bytes of x"20" or below. The other user stores v under sql_mode ''.
 
 // "" as the field: spaces over the whole field.
 struct KeptCase {
@@ -259,7 +261,12 @@ INSTANTIATE_TEST_SUITE_P(
             KeptCase{"BinaryOfNuls", "BINARY(4)", "x'00000000'", std::string(4, '\0'), nullptr,
                      false},
             KeptCase{"BinaryEndingInSpaces", "BINARY(4)", "x'41422020'", "AB  ", nullptr,
-                     false}),
+                     false},
+            // The text rule: the record cannot tell READ's padding from a value's own
+            // trailing bytes of x"20" or below, and the REWRITE leaves them out.
+            KeptCase{"VarcharLosesTrailingSpaces", "VARCHAR(4)", "'ab  '", "ab  ", "6162", false},
+            KeptCase{"VarbinaryLosesTrailingBytes", "VARBINARY(4)", "x'41420A00'",
+                     std::string("AB\n\0", 4), "4142", false}),
         ::testing::Values(SessionMode{"LenientServer", "STRICT_ALL_TABLES"},
                           SessionMode{"DefaultServer", nullptr})),
     [](const auto& info) {
