@@ -27,10 +27,13 @@ bool may_change_records(const Fcd& fcd) {
   }
 }
 
-std::string_view column_sql_value(unsigned i) {
+void append_column_literal(SqlBuilder& command, unsigned i) {
   LoadColumnEntry(i + 1);
   FieldToSqlValue();
-  return sql_value_text();
+  if (sql_value_is_null())
+    command.append("NULL");
+  else
+    command.append("'").append(sql_value_text()).append("'");
 }
 
 bool send_with_prime_key_condition(SqlBuilder& command, const Fcd& fcd) {

@@ -12,9 +12,9 @@ class SqlBuilder;
 // then: no statement, no lock release); otherwise true.
 bool may_change_records(const Fcd& fcd);
 
-// Makes column i (from 0) the current column entry and returns the SQL value text of its
-// field in the record area (valid until the next conversion).
-std::string_view column_sql_value(unsigned i);
+// Makes column i (from 0) the current column entry and appends its field in the record
+// area as a literal: the quoted SQL value text ('v'), or NULL (sql_value.h).
+void append_column_literal(SqlBuilder& command, unsigned i);
 
 // REWRITE and DELETE find their row through the first index. True when it can name exactly
 // one row (unique), or when the table has no index at all (the statement then has an empty

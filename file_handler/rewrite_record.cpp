@@ -25,10 +25,9 @@ void rewrite_record(uint8_t*, Fcd& fcd) {
   command.append("UPDATE ").append_identifier(current_table_name()).append(" SET ");
   const TableDescriptor& table = *s.context.descriptor;
   for (uint32_t i = 0; i < table.column_count() && !command.overflowed(); ++i) {
-    std::string_view value = column_sql_value(i);
     if (i > 0) command.append(",");
-    command.append_identifier(table.column(i).name(), kNameWidth).append("='").append(value)
-        .append("'");
+    command.append_identifier(table.column(i).name(), kNameWidth).append("=");
+    append_column_literal(command, i);
   }
   command.append(" WHERE ");
 

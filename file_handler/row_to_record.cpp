@@ -206,7 +206,9 @@ void report_changed_definition() {
 }
 
 void LoadColumnEntry(uint32_t column) {
-  value_areas().current_column = state().context.descriptor->column(column - 1);
+  const TableDescriptor& table = *state().context.descriptor;
+  value_areas().current_column = table.column(column - 1);
+  value_areas().current_traits = table.traits(column - 1);
 }
 
 void ReleaseResultSet() {

@@ -34,7 +34,7 @@ bool result_matches_columns(MYSQL_RES* result, const TableDescriptor& table);
 void report_changed_definition();
 
 // Makes column `column` (counting from 1) of the context's table descriptor the current
-// column entry.
+// column entry, with its traits.
 void LoadColumnEntry(uint32_t column);
 
 // Frees the context's result set when there is one; the context's result set becomes null

@@ -5,6 +5,7 @@
 
 #include "converter_names.h"
 #include "packed_date.h"
+#include "row_to_record.h"
 #include "rts.h"
 #include "tabrelay_state.h"
 #include "text.h"
@@ -18,6 +19,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The length of the SQL value text at the start of the value text.
 size_t value_length = 0;
+// True when the last field converted stands for NULL.
+bool value_is_null = false;
 
 // The digits a DE result holds after its sign: the column's count, or more when a binary
 // field held a larger value (at most 20, the work text's room).
@@ -70,6 +73,32 @@ void number_to_sql_value(const ColumnMapEntry& column, const unsigned char* fiel
   value_length = text::length_to_nul(areas.value_text, kWorkTextSize);
 }
 
+bool is_spaces(const unsigned char* field, size_t size) {
+  return size > 0 && std::all_of(field, field + size, [](unsigned char c) { return c == ' '; });
+}
+
+// How many bytes of a text field its SQL value takes: the field without its trailing bytes
+// of x"20" or below (the first byte always kept); a BINARY field whole; none of a field of
+// spaces whose column takes the empty text for them.
+size_t text_value_length(const unsigned char* field, size_t size, ValueClass value_class) {
+  if (value_class == ValueClass::kWholeBinary) return size;
+  if (value_class == ValueClass::kSpacesAreEmptyText && is_spaces(field, size)) return 0;
+  size_t n = size;
+  while (n >= 2 && field[n - 1] <= 0x20) --n;
+  return n;
+}
+
+// A YEAR of value 0 as the text 0000, which the server stores as the year 0000 (it takes the
+// texts +0000 and 0 as the year 2000). Every other year keeps its text.
+void zero_year_as_0000() {
+  ValueAreas& areas = value_areas();
+  std::string_view digits(areas.value_text, value_length);
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  if (digits.find_first_not_of('0') != std::string_view::npos) return;
+  std::memcpy(areas.value_text, "0000", 5);
+  value_length = 4;
+}
+
 void date_to_sql_value(const ColumnMapEntry& column, const unsigned char* field) {
   ValueAreas& areas = value_areas();
   load_work_item(field, packed_date::kFieldSize);
@@ -94,10 +123,14 @@ void EscapeValueText(size_t length) {
 
 std::string_view sql_value_text() { return {value_areas().value_text, value_length}; }
 
+bool sql_value_is_null() { return value_is_null; }
+
 void FieldToSqlValue() {
   ValueAreas& areas = value_areas();
   std::memset(areas.work_text, 0, kWorkTextSize);
   const ColumnMapEntry& column = areas.current_column;
+  const ValueClass value_class = areas.current_traits.value_class();
+  value_is_null = false;
   const unsigned char* field = state().context.record + column.offset() - 1;
   const size_t size = column.size() < kValueAreaCapacity ? column.size() : kValueAreaCapacity;
   // Every branch below leaves its text followed by a NUL, so only the part of the value text
@@ -105,14 +138,13 @@ void FieldToSqlValue() {
   // statement it serves).
   std::memset(areas.value_text, 0, std::min(kValueAreaCapacity, std::max(size, kWorkTextSize) + 1));
   switch (column.type_code()) {
-    case kTypeText: {
+    case kTypeText:
       std::memcpy(areas.value_text, field, size);
-      size_t n = size;
-      while (n >= 2 && static_cast<unsigned char>(areas.value_text[n - 1]) <= 0x20)
-        areas.value_text[--n] = '\0';
-      EscapeValueText(n);
+      EscapeValueText(text_value_length(field, size, value_class));
+      // The text stays " " beside the mark: a key condition compares it (and no NULL is
+      // equal to a value, so it names no row whose value is NULL).
+      value_is_null = value_class == ValueClass::kSpacesAreNull && is_spaces(field, size);
       break;
-    }
     case kTypeBlobText:
       std::memcpy(areas.value_text, field, size);
       EscapeValueText(text::length_to_nul(areas.value_text, size));
@@ -122,6 +154,7 @@ void FieldToSqlValue() {
       break;
     default:
       number_to_sql_value(column, field);
+      if (value_class == ValueClass::kYear) zero_year_as_0000();
       break;
   }
 }
@@ -129,9 +162,8 @@ void FieldToSqlValue() {
 void KeyColumnToSqlValue(const KeyMapEntry& key_column) {
   const TableDescriptor& table = *state().context.descriptor;
   for (uint32_t i = 0; i < table.column_count(); ++i) {
-    const ColumnMapEntry& column = table.column(i);
-    value_areas().current_column = column;
-    if (std::memcmp(column.name(), key_column.column_name(), kNameWidth) == 0) {
+    LoadColumnEntry(i + 1);
+    if (std::memcmp(table.column(i).name(), key_column.column_name(), kNameWidth) == 0) {
       FieldToSqlValue();
       return;
     }

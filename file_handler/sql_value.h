@@ -1,14 +1,19 @@
 // Record fields as SQL value texts: the text that goes between the quotes of a literal in
-// INSERT, UPDATE and the WHERE conditions. No value is ever sent as NULL.
+// INSERT, UPDATE and the WHERE conditions, or the mark that INSERT and UPDATE send NULL.
 //
 // The SQL value text, left at the start of the value text (value_areas.h) followed by a NUL,
-// by the current column entry's type code (n digits, d decimals):
+// by the current column entry's type code (n digits, d decimals) and its traits' value class
+// (column_traits.h):
 //   "0" text   the field without its trailing bytes of x"20" or below (the first byte always
-//              kept), escaped for the connection
+//              kept), escaped for the connection; and by value class:
+//                BINARY(n)              the field's n bytes as they are, escaped
+//                spaces are empty text  a field of spaces: the empty text
+//                spaces are NULL        a field of spaces: the text " ", marked as NULL
 //   "9" blob   the field up to its first NUL (trailing spaces kept), escaped
 //   "1"-"4"    "+" or "-" and n digits, with a "." before the last d digits when d > 0
 //              (+0000000012, -00000000.05); a converter result that is not a sign and
-//              digits, or a "-" for an unsigned column ("1", "2"), gives 0
+//              digits, or a "-" for an unsigned column ("1", "2"), gives 0; a YEAR of
+//              value 0 gives 0000
 //   "5" date   YYYY-MM-DD from the packed date, every digit shown
 // Nothing here sets a status or a message. A caller copies the text into its statement
 // before it converts the next field.
@@ -37,5 +42,9 @@ void EscapeValueText(size_t length);
 // NO_BACKSLASH_ESCAPES the client library leaves a NUL as it is (only quotes are doubled),
 // so the text is never measured by its first NUL.
 std::string_view sql_value_text();
+
+// True when the last field that FieldToSqlValue converted stands for NULL: INSERT and UPDATE
+// send the bare word NULL in place of the quoted text. (A key condition compares the text.)
+bool sql_value_is_null();
 
 }  // namespace tabrelay

@@ -1,12 +1,15 @@
 // The table descriptor: one per table open in the process, shared by every FCD open on it
 // (82 x n + 111 bytes for n columns). It holds the column map: one 82-byte column map entry
 // per column, in the server's column order. ColumnMapEntry's layout is also the first
-// parameter of CASASDEC. (The record size of a numeric column: field_sizes.h.)
+// parameter of CASASDEC. (The record size of a numeric column: field_sizes.h.) The same
+// allocation goes on beyond those bytes with one ColumnTraits per column (column_traits.h),
+// which the layout above leaves out.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "bytes.h"
+#include "column_traits.h"
 
 namespace tabrelay {
 
@@ -76,6 +79,11 @@ class TableDescriptor {
   static constexpr size_t kTableNameWidth = 60;
   // Bytes to allocate for n columns.
   static constexpr uint32_t allocation_size(uint32_t columns) { return 82 * columns + 111; }
+  // Bytes to allocate for n columns and their traits, which follow the first
+  // allocation_size(n) bytes.
+  static constexpr uint32_t allocation_size_with_traits(uint32_t columns) {
+    return allocation_size(columns) + static_cast<uint32_t>(ColumnTraits::kSize) * columns;
+  }
   static TableDescriptor* at(void* raw) { return static_cast<TableDescriptor*>(raw); }
 
   // Offset 0: column count n.
@@ -104,8 +112,19 @@ class TableDescriptor {
   const ColumnMapEntry* columns() const { return reinterpret_cast<const ColumnMapEntry*>(this + 1); }
   ColumnMapEntry& column(uint32_t i) { return columns()[i]; }
   const ColumnMapEntry& column(uint32_t i) const { return columns()[i]; }
+  // Beyond allocation_size(n): the traits of column i (a descriptor allocated with
+  // allocation_size_with_traits only).
+  ColumnTraits& traits(uint32_t i) { return traits_area()[i]; }
+  const ColumnTraits& traits(uint32_t i) const {
+    return const_cast<TableDescriptor*>(this)->traits_area()[i];
+  }
 
  private:
+  ColumnTraits* traits_area() {
+    return reinterpret_cast<ColumnTraits*>(reinterpret_cast<uint8_t*>(this) +
+                                           allocation_size(column_count()));
+  }
+
   uint8_t column_count_[4];
   uint8_t record_length_[4];
   uint8_t key_map_[4];

@@ -179,7 +179,7 @@ bool read_columns(Fcd& fcd, OpenAttempt& a) {
     return false;
   }
   const uint32_t n = s.mysql.num_fields(a.fields);
-  const uint32_t bytes = TableDescriptor::allocation_size(n);
+  const uint32_t bytes = TableDescriptor::allocation_size_with_traits(n);
   a.descriptor = TableDescriptor::at(allocate(bytes));
   if (!a.descriptor) {
     fail(status::kOutOfMemory, message::kOutOfMemory2);
@@ -217,6 +217,9 @@ bool read_columns(Fcd& fcd, OpenAttempt& a) {
   return true;
 }
 
+// The column list also gives each column's traits (column_traits.h), from its Type and Null
+// texts; a column map entry starts with the traits of the plain value class.
+//
 // SELECT * delivers the columns that the server's column list shows, less those it marks
 // INVISIBLE in its Extra text. The field list holds more: the INVISIBLE ones, which it does
 // not mark, and those the server keeps for itself and the column list does not show at all
@@ -227,7 +230,7 @@ bool read_columns(Fcd& fcd, OpenAttempt& a) {
 // INSERT can open it).
 bool check_visible_columns(OpenAttempt& a) {
   TabrelayState& s = state();
-  const TableDescriptor& d = *a.descriptor;
+  TableDescriptor& d = *a.descriptor;
   SqlBuilder sql = SqlBuilder::fresh(s.command, kCommandWidth);
   // The table of the current database, as the field list and every SELECT take it.
   sql.append("SHOW COLUMNS FROM ")
@@ -238,21 +241,32 @@ bool check_visible_columns(OpenAttempt& a) {
     return false;
   }
   // Field, Type, Null, Key, Default, Extra.
-  const bool has_extra = s.mysql.num_fields(a.columns) >= 6;
-  std::vector<std::string> selected;
+  const uint32_t fields = s.mysql.num_fields(a.columns);
+  const bool has_extra = fields >= 6;
+  const bool has_null = fields >= 3;
+  struct Selected {
+    std::string name;
+    ValueClass value_class;
+  };
+  std::vector<Selected> selected;
   while (MYSQL_ROW row = s.mysql.fetch_row(a.columns)) {
     if (row[0] && !(has_extra && row[5] && std::strstr(row[5], "INVISIBLE")))
-      selected.emplace_back(row[0]);
+      selected.push_back({row[0], has_null && row[1] && row[2]
+                                      ? value_class_of(row[1], row[2])
+                                      : ValueClass::kPlain});
   }
   s.mysql.free_result(a.columns);
   a.columns = nullptr;
   for (uint32_t i = 0; i < d.column_count(); ++i) {
     const char* name = d.column(i).name();
     const std::string_view column(name, text::length_to_nul(name, kNameWidth));
-    if (std::find(selected.begin(), selected.end(), column) == selected.end()) {
+    const auto found = std::find_if(selected.begin(), selected.end(),
+                                    [column](const Selected& c) { return c.name == column; });
+    if (found == selected.end()) {
       report_unconvertible("coluna", column);
       return false;
     }
+    d.traits(i).set_value_class(found->value_class);
   }
   return true;
 }

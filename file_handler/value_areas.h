@@ -35,6 +35,8 @@ struct ValueAreas {
   // The texts of the primary-key columns of the row read last, joined, NUL-terminated when
   // shorter than 256 characters.
   char key_value_text[kKeyValueTextSize];
+  // The traits of the column being converted, loaded with its column map entry.
+  ColumnTraits current_traits;
 };
 
 // The areas of the process.

@@ -1,5 +1,6 @@
 // WRITE x"F3", x"E1"-x"E6": the record area inserted as a new row, every column named and
-// given as a quoted literal, in column order:  INSERT INTO `t` (`a`,`b`) VALUES ('v1','v2')
+// given as a quoted literal (or NULL, sql_value.h), in column order:
+//   INSERT INTO `t` (`a`,`b`) VALUES ('v1','v2')
 // "22" for a duplicate key (nothing inserted), "23" when no row was affected.
 #include "command_execution.h"
 #include "fcd.h"
@@ -24,8 +25,10 @@ void write_record(uint8_t*, Fcd& fcd) {
   for (uint32_t i = 0; i < columns; ++i)
     command.append(i == 0 ? "" : ",").append_identifier(table.column(i).name(), kNameWidth);
   command.append(") VALUES (");
-  for (uint32_t i = 0; i < columns && !command.overflowed(); ++i)
-    command.append(i == 0 ? "'" : ",'").append(column_sql_value(i)).append("'");
+  for (uint32_t i = 0; i < columns && !command.overflowed(); ++i) {
+    if (i > 0) command.append(",");
+    append_column_literal(command, i);
+  }
   command.append(")");
   if (command.overflowed()) {
     clear_command();

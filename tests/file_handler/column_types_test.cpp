@@ -5,11 +5,13 @@
 // goes back as the record holds it, and keys compare as their column's collation does.
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "bytes.h"
 #include "record_fixture.h"
+#include "tabrelay_state.h"
 
 namespace {
 
@@ -155,6 +157,205 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"Geometry", "GEOMETRY", "ST_GeomFromText('POINT(1 2)')", kRefused},
         TypeCase{"Point", "POINT", "ST_GeomFromText('POINT(1 2)')", kRefused},
         TypeCase{"LineString", "LINESTRING", "ST_GeomFromText('LINESTRING(0 0,1 1)')", kRefused}));
+
+// ---------------------------------------------------------------------------------------
+// Values whose field does not spell them as the column's text: the empty value or NULL of a
+// column that has no value made of spaces (READ gives spaces), the year 0000, and a BINARY
+// value's trailing bytes of x"20" or below. A REWRITE of another column leaves each as the
+// server held it, in the session that a lenient server (sql_mode '') gives and in the one
+// that the server's default modes give; spaces that the column cannot take are refused
+// with 9/200 and the row is left as it was. What a REWRITE changes by design is named: the
+// NULL of a SET goes back as the empty set, and VARCHAR and VARBINARY values lose their
+// trailing bytes of x"20" or below. The other user stores v under sql_mode ''.
+
+// "" as the field: spaces over the whole field.
+struct KeptCase {
+  const char* label;
+  const char* definition;  // of v
+  const char* value;       // SQL literal stored in v
+  std::string field;       // v's field after READ
+  const char* after;       // HEX(v) after the REWRITE when it changes ("" the empty text)
+  bool refused;            // the REWRITE answers 9/200
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.label; }
+
+struct SessionMode {
+  const char* label;
+  const char* mode;  // TABRELAY's session mode, or nullptr for the one it made at connect
+};
+
+void PrintTo(const SessionMode& m, std::ostream* os) { *os << m.label; }
+
+class KeptThroughARewrite
+    : public RecordTest,
+      public ::testing::WithParamInterface<std::tuple<KeptCase, SessionMode>> {
+ protected:
+  void TearDown() override {
+    RecordTest::TearDown();
+    other.exec("DROP TABLE IF EXISTS mantidos");
+  }
+  Rows row() { return other.rows("SELECT HEX(v), o FROM mantidos"); }
+};
+
+TEST_P(KeptThroughARewrite, ReadAndRewriteOfAnotherColumn) {
+  const auto& [c, mode] = GetParam();
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS mantidos"));
+  ASSERT_TRUE(other.exec(std::string("CREATE TABLE mantidos (k CHAR(2) NOT NULL PRIMARY KEY, v ") +
+                         c.definition + ", o CHAR(4) NOT NULL)"))
+      << other.last_error();
+  ASSERT_TRUE(other.exec("SET SESSION sql_mode = ''"));
+  ASSERT_TRUE(other.exec(std::string("INSERT INTO mantidos VALUES ('k1', ") + c.value + ", 'old')"))
+      << other.last_error();
+  const Rows before = row();
+  const size_t length = record_length("mantidos");
+  ASSERT_GT(length, 6u) << tabrelay_message();
+  TabrelayFile& f = open("mantidos", length);
+  if (mode.mode) {
+    std::string set_mode = std::string("SET SESSION sql_mode = '") + mode.mode + "'";
+    MYSQL_RES* none = nullptr;
+    rts::call("MysqlQuery", set_mode.data(), &none);
+    ASSERT_EQ(tabrelay::state().status, tabrelay::status::kOk) << tabrelay_message();
+  }
+  std::copy_n("k1", 2, f.record.begin());
+  f.call(0xF6);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  const std::string field = f.record_text().substr(2, length - 6);
+  EXPECT_EQ(field, c.field.empty() ? std::string(length - 6, ' ') : c.field);
+
+  std::copy_n("new ", 4, f.record.end() - 4);
+  f.call(0xF4);
+  if (c.refused) {
+    EXPECT_EQ(f.status(), kStatusSqlError);
+    EXPECT_EQ(row(), before);
+    return;
+  }
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(row(), (Rows{{c.after ? c.after : before[0][0], "new"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, KeptThroughARewrite,
+    ::testing::Combine(
+        ::testing::Values(
+            KeptCase{"EmptySet", "SET('a','b') NOT NULL", "''", "", nullptr, false},
+            KeptCase{"NullSetBecomesTheEmptySet", "SET('a','b') NULL", "NULL", "", "", false},
+            KeptCase{"NullInet6", "INET6 NULL", "NULL", "", nullptr, false},
+            KeptCase{"NullInet4", "INET4 NULL", "NULL", "", nullptr, false},
+            KeptCase{"NullUuid", "UUID NULL", "NULL", "", nullptr, false},
+            KeptCase{"NullEnum", "ENUM('a','b') NULL", "NULL", "", nullptr, false},
+            // Members with a doubled quote and a comma inside: none of them is empty.
+            KeptCase{"NullEnumOfQuotedMembers", "ENUM('x'',''y','z''') NULL", "NULL", "",
+                     nullptr, false},
+            KeptCase{"EnumWithAnEmptyMember", "ENUM('','a') NOT NULL", "''", "", nullptr, false},
+            KeptCase{"EnumWithAnEmptyMemberLast", "ENUM('a''','') NOT NULL", "''", "", nullptr,
+                     false},
+            // The error value '' of a column that takes neither it nor NULL.
+            KeptCase{"EnumErrorValue", "ENUM('a','b') NOT NULL", "''", "", nullptr, true},
+            KeptCase{"Year0000", "YEAR NOT NULL", "0", std::string(2, '\0'), nullptr, false},
+            KeptCase{"Year1901", "YEAR NOT NULL", "1901", "\x07\x6D", nullptr, false},
+            KeptCase{"Year2155", "YEAR NOT NULL", "2155", "\x08\x6B", nullptr, false},
+            KeptCase{"BinaryEndingInTabs", "BINARY(4)", "x'41420909'", "AB\t\t", nullptr, false},
+            KeptCase{"BinaryWithNulInside", "BINARY(4)", "x'41000042'", std::string("A\0\0B", 4),
+                     nullptr, false},
+            KeptCase{"BinaryOfNuls", "BINARY(4)", "x'00000000'", std::string(4, '\0'), nullptr,
+                     false},
+            KeptCase{"BinaryEndingInSpaces", "BINARY(4)", "x'41422020'", "AB  ", nullptr,
+                     false},
+            // The text rule: the record cannot tell READ's padding from a value's own
+            // trailing bytes of x"20" or below, and the REWRITE leaves them out.
+            KeptCase{"VarcharLosesTrailingSpaces", "VARCHAR(4)", "'ab  '", "ab  ", "6162", false},
+            KeptCase{"VarbinaryLosesTrailingBytes", "VARBINARY(4)", "x'41420A00'",
+                     std::string("AB\n\0", 4), "4142", false}),
+        ::testing::Values(SessionMode{"LenientServer", "STRICT_ALL_TABLES"},
+                          SessionMode{"DefaultServer", nullptr})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
+    });
+
+// A WRITE sends a field of spaces as the value that READ reads as spaces: the empty set,
+// NULL and the empty member, the NULL as the bare word.
+TEST_F(RecordTest, WriteOfSpacesStoresWhatReadGivesAsSpaces) {
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS espacos"));
+  ASSERT_TRUE(other.exec("CREATE TABLE espacos (k CHAR(2) NOT NULL PRIMARY KEY,"
+                         " s SET('a','b') NOT NULL, i INET6 NULL, e ENUM('','a') NOT NULL,"
+                         " o CHAR(4) NOT NULL)"));
+  const size_t length = record_length("espacos");
+  ASSERT_EQ(length, 2u + 3 + 39 + 1 + 4) << tabrelay_message();
+  TabrelayFile& f = open("espacos", length);
+  std::fill(f.record.begin(), f.record.end(), ' ');
+  std::copy_n("k1", 2, f.record.begin());
+  std::copy_n("novo", 4, f.record.end() - 4);
+  f.call(0xF3);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(tabrelay_command(),
+            "INSERT INTO `espacos` (`k`,`s`,`i`,`e`,`o`) VALUES ('k1','',NULL,'','novo')");
+  EXPECT_EQ(other.rows("SELECT k, CONCAT('[', s, ']'), i, CONCAT('[', e, ']'), o FROM espacos"),
+            (Rows{{"k1", "[]", "NULL", "[]", "novo"}}));
+  other.exec("DROP TABLE espacos");
+}
+
+// A YEAR field of 0 is the year 0000 in WRITE, in a key condition and in REWRITE, beside
+// the year 2000.
+TEST_F(RecordTest, ZeroYearIsWrittenFoundAndRewrittenAs0000) {
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS anos"));
+  ASSERT_TRUE(other.exec("CREATE TABLE anos (y YEAR NOT NULL PRIMARY KEY, o CHAR(4) NOT NULL)"));
+  ASSERT_TRUE(other.exec("INSERT INTO anos VALUES (2000, 'dois')"));
+  TabrelayFile& f = open("anos", 6);
+  const auto set_record = [&f](const std::string& record) {
+    std::copy(record.begin(), record.end(), f.record.begin());
+  };
+  set_record(std::string("\0\0zero", 6));
+  f.call(0xF3);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  set_record(std::string("\0\0    ", 6));
+  f.call(0xF6);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(f.record_text(), std::string("\0\0zero", 6));
+  set_record(std::string("\0\0novo", 6));
+  f.call(0xF4);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(other.rows("SELECT y, o FROM anos ORDER BY y"),
+            (Rows{{"0000", "novo"}, {"2000", "dois"}}));
+  other.exec("DROP TABLE anos");
+}
+
+// A BINARY(n) key field goes whole into WRITE and the key conditions: 'AB' and two spaces
+// is stored and found as those 4 bytes. A row that an earlier WRITE of such a field stored
+// with x"00" padding reads by its stored bytes and rewrites unchanged; a READ by the spaces
+// does not name it.
+TEST_F(RecordTest, BinaryKeyIsSentWhole) {
+  ASSERT_TRUE(other.exec("DROP TABLE IF EXISTS binarios"));
+  ASSERT_TRUE(
+      other.exec("CREATE TABLE binarios (k BINARY(4) NOT NULL PRIMARY KEY, o CHAR(4) NOT NULL)"));
+  ASSERT_TRUE(other.exec("INSERT INTO binarios VALUES (x'42430000', 'old')"));
+  const auto table = [this] { return other.rows("SELECT HEX(k), o FROM binarios ORDER BY k"); };
+  TabrelayFile& f = open("binarios", 8);
+  const auto set_record = [&f](const std::string& record) {
+    std::copy(record.begin(), record.end(), f.record.begin());
+  };
+  set_record("AB  ab  ");
+  f.call(0xF3);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(table(), (Rows{{"41422020", "ab"}, {"42430000", "old"}}));
+  set_record("AB      ");
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(f.record_text(), "AB  ab  ");
+
+  set_record(std::string("BC\0\0    ", 8));
+  f.call(0xF6);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(f.record_text(), std::string("BC\0\0old ", 8));
+  std::copy_n("new ", 4, f.record.begin() + 4);
+  f.call(0xF4);
+  ASSERT_EQ(f.status(), "00") << tabrelay_message();
+  EXPECT_EQ(table(), (Rows{{"41422020", "ab"}, {"42430000", "new"}}));
+  set_record("BC      ");
+  f.call(0xF6);
+  EXPECT_EQ(f.status(), "23");
+  other.exec("DROP TABLE binarios");
+}
 
 // ---------------------------------------------------------------------------------------
 // Values and their fields: a table `largura` (k CHAR(2) primary key, n of the case's type,
