@@ -236,44 +236,40 @@ TEST_F(ConcurrencyTest, UnlockAndARereadAfterALostLockReportIt) {
   EXPECT_FALSE(free_on_server(test_db_settings().database + "contador3"));
 }
 
-// While it lives, `action` runs once inside MysqlQuery, right before the client library is
-// handed the first statement that starts with `prefix`: after the ping and the session check,
-// in the moment between them and the statement. The hook replaces the client's query
-// functions in TABRELAY's binding and puts them back at the end.
+// While it lives, `action` runs once inside MysqlQuery, right after the ping that the server
+// answered before the first statement that starts with `prefix` (one built in TABRELAY's
+// command text): in the moment between the ping and the statement, before anything else
+// looks at the session. The hook replaces the client's ping in TABRELAY's binding and puts
+// it back at the end.
 class BeforeStatement {
  public:
   BeforeStatement(std::string prefix, std::function<void(MYSQL*)> action) {
     tabrelay::MysqlClient& client = tabrelay::state().mysql;
-    real_query_ = client.query;
-    real_length_query_ = client.real_query;
+    real_ping_ = client.ping;
     prefix_ = std::move(prefix);
     action_ = std::move(action);
-    client.query = [](MYSQL* m, const char* q) {
-      fire(m, q, std::strlen(q));
-      return real_query_(m, q);
-    };
-    client.real_query = [](MYSQL* m, const char* q, unsigned long n) {
-      fire(m, q, n);
-      return real_length_query_(m, q, n);
+    client.ping = [](MYSQL* m) {
+      const int answer = real_ping_(m);
+      if (answer == 0) fire(m);
+      return answer;
     };
   }
   ~BeforeStatement() {
-    tabrelay::state().mysql.query = real_query_;
-    tabrelay::state().mysql.real_query = real_length_query_;
+    tabrelay::state().mysql.ping = real_ping_;
     action_ = nullptr;
   }
   BeforeStatement(const BeforeStatement&) = delete;
   BeforeStatement& operator=(const BeforeStatement&) = delete;
 
  private:
-  static void fire(MYSQL* m, const char* q, size_t n) {
-    if (!action_ || std::string_view(q, n).substr(0, prefix_.size()) != prefix_) return;
+  static void fire(MYSQL* m) {
+    const std::string_view statement(tabrelay::state().command);
+    if (!action_ || statement.substr(0, prefix_.size()) != prefix_) return;
     auto action = std::move(action_);
     action_ = nullptr;
     action(m);
   }
-  static inline decltype(&::mysql_query) real_query_ = nullptr;
-  static inline decltype(&::mysql_real_query) real_length_query_ = nullptr;
+  static inline decltype(&::mysql_ping) real_ping_ = nullptr;
   static inline std::string prefix_;
   static inline std::function<void(MYSQL*)> action_;
 };
