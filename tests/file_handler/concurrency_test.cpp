@@ -87,6 +87,13 @@ class ConcurrencyTest : public RecordTest {
     for (int i = 0; i < 250 && other.value(left).has_value(); ++i) usleep(20000);
     ASSERT_FALSE(other.value(left).has_value());
   }
+  // contador's rows, "id:n;" each.
+  std::string counters() {
+    std::string rows;
+    for (auto& r : other.rows("SELECT id, n FROM contador ORDER BY id"))
+      rows += r[0] + ":" + r[1] + ";";
+    return rows;
+  }
   // Ends TABRELAY's session so.
   void kill_tabrelay_session() {
     const std::string id = tabrelay_session();
@@ -211,6 +218,24 @@ TEST_F(ConcurrencyTest, ALockLostWithAKilledConnectionIsReportedAndChangesNothin
   EXPECT_EQ(a.status(), "00");
   EXPECT_EQ(counter(a), 7u);
   EXPECT_FALSE(free_on_server(test_db_settings().database + "contador2"));
+}
+
+// The first statement of an OPEN of another table (the field list) finds the session
+// killed: the OPEN makes a new session and succeeds, and the lock that the first file held
+// is lost with the old session: its REWRITE answers 9/201 and changes nothing.
+TEST_F(ConcurrencyTest, AnOpenAfterTheSessionWasKilledMakesANewSession) {
+  TabrelayFile& a = open("contador", kCounterLength);
+  set_id(a, 1);
+  a.call(0xDA);
+  ASSERT_EQ(a.status(), "00");
+  kill_tabrelay_session();
+  TabrelayFile& other_table = open_chave2();
+  EXPECT_EQ(other_table.status(), "00") << tabrelay_message();
+  set_counter(a, 9);
+  a.call(0xF4);
+  EXPECT_EQ(status_text(a), "9/201");
+  EXPECT_EQ(tabrelay_message(), kLockLostMessage);
+  EXPECT_EQ(counters(), "1:0;2:0;3:0;");
 }
 
 // The same loss seen by UNLOCK and by a READ that would keep the lock of the same record.
@@ -344,15 +369,7 @@ struct LostSessionCase {
 
 void PrintTo(const LostSessionCase& c, std::ostream* os) { *os << c.label; }
 
-class LostSession : public ConcurrencyTest, public ::testing::WithParamInterface<LostSessionCase> {
- public:
-  std::string counters() {
-    std::string rows;
-    for (auto& r : other.rows("SELECT id, n FROM contador ORDER BY id"))
-      rows += r[0] + ":" + r[1] + ";";
-    return rows;
-  }
-};
+class LostSession : public ConcurrencyTest, public ::testing::WithParamInterface<LostSessionCase> {};
 
 TEST_P(LostSession, AChangeRelyingOnTheLockIsNeverSentOnANewSession) {
   const LostSessionCase& c = GetParam();
@@ -425,6 +442,85 @@ INSTANTIATE_TEST_SUITE_P(
         LostSessionCase{"DeleteWithoutLock", 0xF6, 0xF7, "DELETE", "00", "1:0;3:0;", 1},
         LostSessionCase{"Write", 0, 0xF3, "INSERT", "00", "1:0;2:0;3:0;4:5;", 1}));
 
+// The client finds the session gone as it is handed the statement, after the ping: the server
+// has ended the session and the client's socket is closed, so the statement is not written
+// (the client's "Server has gone away"). A statement that relies on no lock (WRITE) is sent
+// once on a new session; a REWRITE that relies on the record lock is not sent again: 9/201.
+struct GoneAsWrittenCase {
+  const char* label;
+  uint8_t read;        // how A read record 2 before the change (0: not read)
+  uint8_t change;      // REWRITE of record 2 (n := 1) or WRITE of (4, 5)
+  const char* verb;
+  std::string status;
+  const char* rows;
+  size_t arrived;      // A's statements starting with `verb` that reached the server
+};
+
+void PrintTo(const GoneAsWrittenCase& c, std::ostream* os) { *os << c.label; }
+
+class GoneAsWritten : public ConcurrencyTest,
+                      public ::testing::WithParamInterface<GoneAsWrittenCase> {};
+
+TEST_P(GoneAsWritten, OnlyAStatementWithoutALockIsSentOnANewSession) {
+  const GoneAsWrittenCase& c = GetParam();
+  TabrelayFile& a = open("contador", kCounterLength);
+  set_id(a, 2);
+  if (c.read) {
+    a.call(c.read);
+    ASSERT_EQ(a.status(), "00");
+  }
+  set_counter(a, 1);
+  if (c.change == 0xF3) {
+    set_id(a, 4);
+    set_counter(a, 5);
+  }
+  log_statements();
+  // The client's query functions, replaced for the first statement: the session is killed
+  // and the client closes its socket (a ping that fails), so the real call answers 2006 at once.
+  static ConcurrencyTest* test;
+  static decltype(&::mysql_query) real_query;
+  static decltype(&::mysql_real_query) real_length_query;
+  static std::string prefix;
+  test = this;
+  prefix = c.verb;
+  tabrelay::MysqlClient& client = tabrelay::state().mysql;
+  real_query = client.query;
+  real_length_query = client.real_query;
+  static auto lose = [](MYSQL* m, std::string_view statement) {
+    if (statement.substr(0, prefix.size()) != prefix) return;
+    prefix = "\x01";  // once
+    test->kill_session(tabrelay::state().mysql.thread_id(m));
+    EXPECT_NE(tabrelay::state().mysql.ping(m), 0);
+  };
+  client.query = [](MYSQL* m, const char* q) {
+    lose(m, q);
+    return real_query(m, q);
+  };
+  client.real_query = [](MYSQL* m, const char* q, unsigned long n) {
+    lose(m, std::string_view(q, n));
+    return real_length_query(m, q, n);
+  };
+  a.call(c.change);
+  client.query = real_query;
+  client.real_query = real_length_query;
+  EXPECT_EQ(prefix, "\x01") << "the statement was not handed to the client";
+  EXPECT_EQ(status_text(a), c.status) << tabrelay_message();
+  EXPECT_EQ(counters(), c.rows);
+  size_t arrived = 0;
+  for (const std::string& statement : statements_sent())
+    if (statement.rfind(c.verb, 0) == 0) ++arrived;
+  EXPECT_EQ(arrived, c.arrived);
+  set_id(a, 2);
+  a.call(0xDA);  // a new session, if none was made yet
+  EXPECT_EQ(a.status(), "00") << tabrelay_message();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, GoneAsWritten,
+    ::testing::Values(
+        GoneAsWrittenCase{"RewriteUnderLock", 0xDA, 0xF4, "UPDATE", "9/201", "1:0;2:0;3:0;", 0},
+        GoneAsWrittenCase{"Write", 0, 0xF3, "INSERT", "00", "1:0;2:0;3:0;4:5;", 1}));
+
 // The server answers A's REWRITE or DELETE under its lock; then the session is lost before
 // the lock's release. The change is on the server, so the operation keeps the status the
 // change gave ("00"); the release's failure is logged and the lock is gone with the session.
@@ -445,15 +541,7 @@ struct ReleaseLostCase {
 void PrintTo(const ReleaseLostCase& c, std::ostream* os) { *os << c.label; }
 
 class ReleaseLost : public ConcurrencyTest,
-                    public ::testing::WithParamInterface<ReleaseLostCase> {
- public:
-  std::string counters() {
-    std::string rows;
-    for (auto& r : other.rows("SELECT id, n FROM contador ORDER BY id"))
-      rows += r[0] + ":" + r[1] + ";";
-    return rows;
-  }
-};
+                    public ::testing::WithParamInterface<ReleaseLostCase> {};
 
 TEST_P(ReleaseLost, TheChangesOwnAnswerStands) {
   const ReleaseLostCase& c = GetParam();
