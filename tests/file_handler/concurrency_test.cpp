@@ -184,8 +184,8 @@ TEST_F(ConcurrencyTest, RetryAfterARefusedLockHandsBackTheOtherUsersValue) {
   EXPECT_EQ(b->finish(), 0);
 }
 
-// The holder's connection is killed; the client makes it again by itself, but the new
-// session holds none of the locks. Another process meanwhile locks and rewrites the record:
+// The holder's connection is killed; TABRELAY makes a new session, which holds none of the
+// locks. Another process meanwhile locks and rewrites the record:
 // the first holder's REWRITE reports the lost lock and changes nothing.
 TEST_F(ConcurrencyTest, ALockLostWithAKilledConnectionIsReportedAndChangesNothing) {
   auto b = user([](TabrelayFile& f) {
@@ -353,8 +353,8 @@ TEST_F(ConcurrencyTest, ATakeEndedByKillQueryReportsTheRecordLocked) {
 }
 
 // TABRELAY's session is killed after MysqlQuery's ping and before the change statement.
-// A statement that relies on the record lock is not sent again on the new session that the
-// client would make: 9/201, and the row stays as the other user, who took the freed lock,
+// A statement that relies on the record lock is not sent on the new session that TABRELAY
+// then makes: 9/201, and the row stays as the other user, who took the freed lock,
 // left it. A statement that relies on no lock is sent once on the new session: "00". In
 // both the next operation connects again.
 struct LostSessionCase {
