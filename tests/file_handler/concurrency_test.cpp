@@ -262,42 +262,61 @@ TEST_F(ConcurrencyTest, UnlockAndARereadAfterALostLockReportIt) {
   EXPECT_FALSE(free_on_server(test_db_settings().database + "contador3"));
 }
 
-// While it lives, `action` runs once inside MysqlQuery, right after the ping that the server
-// answered before the first statement that starts with `prefix` (one built in TABRELAY's
-// command text): in the moment between the ping and the statement, before anything else
-// looks at the session. The hook replaces the client's ping in TABRELAY's binding and puts
-// it back at the end.
+// While it lives, `action` runs once inside MysqlQuery, before the first statement that
+// starts with `prefix` reaches the server: right after the ping that the server answered
+// before it (AfterPing; the statement is one built in TABRELAY's command text), before
+// anything else looks at the session; or as the statement is handed to the client library
+// (AsHanded), after every check of TABRELAY's. The hook replaces the client's functions in
+// TABRELAY's binding and puts them back at the end.
 class BeforeStatement {
  public:
-  BeforeStatement(std::string prefix, std::function<void(MYSQL*)> action) {
+  enum Moment { AfterPing, AsHanded };
+  BeforeStatement(std::string prefix, std::function<void(MYSQL*)> action,
+                  Moment moment = AfterPing) {
     tabrelay::MysqlClient& client = tabrelay::state().mysql;
     real_ping_ = client.ping;
+    real_query_ = client.query;
+    real_length_query_ = client.real_query;
     prefix_ = std::move(prefix);
     action_ = std::move(action);
+    moment_ = moment;
     client.ping = [](MYSQL* m) {
       const int answer = real_ping_(m);
-      if (answer == 0) fire(m);
+      if (answer == 0 && moment_ == AfterPing) fire(m, tabrelay::state().command);
       return answer;
+    };
+    client.query = [](MYSQL* m, const char* q) {
+      if (moment_ == AsHanded) fire(m, q);
+      return real_query_(m, q);
+    };
+    client.real_query = [](MYSQL* m, const char* q, unsigned long n) {
+      if (moment_ == AsHanded) fire(m, std::string_view(q, n));
+      return real_length_query_(m, q, n);
     };
   }
   ~BeforeStatement() {
-    tabrelay::state().mysql.ping = real_ping_;
+    tabrelay::MysqlClient& client = tabrelay::state().mysql;
+    client.ping = real_ping_;
+    client.query = real_query_;
+    client.real_query = real_length_query_;
     action_ = nullptr;
   }
   BeforeStatement(const BeforeStatement&) = delete;
   BeforeStatement& operator=(const BeforeStatement&) = delete;
 
  private:
-  static void fire(MYSQL* m) {
-    const std::string_view statement(tabrelay::state().command);
+  static void fire(MYSQL* m, std::string_view statement) {
     if (!action_ || statement.substr(0, prefix_.size()) != prefix_) return;
     auto action = std::move(action_);
     action_ = nullptr;
     action(m);
   }
   static inline decltype(&::mysql_ping) real_ping_ = nullptr;
+  static inline decltype(&::mysql_query) real_query_ = nullptr;
+  static inline decltype(&::mysql_real_query) real_length_query_ = nullptr;
   static inline std::string prefix_;
   static inline std::function<void(MYSQL*)> action_;
+  static inline Moment moment_ = AfterPing;
 };
 
 // Whether the server session `id` shows a statement starting with `prefix`, asked until it does
@@ -356,7 +375,9 @@ TEST_F(ConcurrencyTest, ATakeEndedByKillQueryReportsTheRecordLocked) {
 // A statement that relies on the record lock is not sent on the new session that TABRELAY
 // then makes: 9/201, and the row stays as the other user, who took the freed lock,
 // left it. A statement that relies on no lock is sent once on the new session: "00". In
-// both the next operation connects again.
+// both the next operation connects again. The same holds when the session is found gone only
+// as the statement is handed to the client, which then has no socket left and writes nothing
+// (its "Server has gone away").
 struct LostSessionCase {
   const char* label;
   uint8_t read;       // how A read record 2 before the change (0: not read)
@@ -365,6 +386,7 @@ struct LostSessionCase {
   std::string status;
   const char* rows;   // contador afterwards, "id:n;" each
   size_t arrived;     // statements starting with `verb` that reached the server (B's too)
+  bool as_handed = false;  // killed as the statement is handed to the client, not after the ping
 };
 
 void PrintTo(const LostSessionCase& c, std::ostream* os) { *os << c.label; }
@@ -403,10 +425,12 @@ TEST_P(LostSession, AChangeRelyingOnTheLockIsNeverSentOnANewSession) {
   {
     BeforeStatement kill(c.verb, [&](MYSQL* m) {
       kill_session(tabrelay::state().mysql.thread_id(m));
+      // The client finds the session gone and closes its socket.
+      if (c.as_handed) EXPECT_NE(tabrelay::state().mysql.ping(m), 0);
       if (!locked) return;
       b->write_input("\n");
       ASSERT_TRUE(b->wait_for_output("B 00 00 00\n", 30000)) << b->output();
-    });
+    }, c.as_handed ? BeforeStatement::AsHanded : BeforeStatement::AfterPing);
     a.call(c.change);
   }
   EXPECT_EQ(status_text(a), c.status) << tabrelay_message();
@@ -440,86 +464,10 @@ INSTANTIATE_TEST_SUITE_P(
         LostSessionCase{"DeleteUnderLock", 0xDA, 0xF7, "DELETE", "9/201", "1:0;2:7;3:0;", 0},
         LostSessionCase{"RewriteWithoutLock", 0xF6, 0xF4, "UPDATE", "00", "1:0;2:1;3:0;", 1},
         LostSessionCase{"DeleteWithoutLock", 0xF6, 0xF7, "DELETE", "00", "1:0;3:0;", 1},
-        LostSessionCase{"Write", 0, 0xF3, "INSERT", "00", "1:0;2:0;3:0;4:5;", 1}));
-
-// The client finds the session gone as it is handed the statement, after the ping: the server
-// has ended the session and the client's socket is closed, so the statement is not written
-// (the client's "Server has gone away"). A statement that relies on no lock (WRITE) is sent
-// once on a new session; a REWRITE that relies on the record lock is not sent again: 9/201.
-struct GoneAsWrittenCase {
-  const char* label;
-  uint8_t read;        // how A read record 2 before the change (0: not read)
-  uint8_t change;      // REWRITE of record 2 (n := 1) or WRITE of (4, 5)
-  const char* verb;
-  std::string status;
-  const char* rows;
-  size_t arrived;      // A's statements starting with `verb` that reached the server
-};
-
-void PrintTo(const GoneAsWrittenCase& c, std::ostream* os) { *os << c.label; }
-
-class GoneAsWritten : public ConcurrencyTest,
-                      public ::testing::WithParamInterface<GoneAsWrittenCase> {};
-
-TEST_P(GoneAsWritten, OnlyAStatementWithoutALockIsSentOnANewSession) {
-  const GoneAsWrittenCase& c = GetParam();
-  TabrelayFile& a = open("contador", kCounterLength);
-  set_id(a, 2);
-  if (c.read) {
-    a.call(c.read);
-    ASSERT_EQ(a.status(), "00");
-  }
-  set_counter(a, 1);
-  if (c.change == 0xF3) {
-    set_id(a, 4);
-    set_counter(a, 5);
-  }
-  log_statements();
-  // The client's query functions, replaced for the first statement: the session is killed
-  // and the client closes its socket (a ping that fails), so the real call answers 2006 at once.
-  static ConcurrencyTest* test;
-  static decltype(&::mysql_query) real_query;
-  static decltype(&::mysql_real_query) real_length_query;
-  static std::string prefix;
-  test = this;
-  prefix = c.verb;
-  tabrelay::MysqlClient& client = tabrelay::state().mysql;
-  real_query = client.query;
-  real_length_query = client.real_query;
-  static auto lose = [](MYSQL* m, std::string_view statement) {
-    if (statement.substr(0, prefix.size()) != prefix) return;
-    prefix = "\x01";  // once
-    test->kill_session(tabrelay::state().mysql.thread_id(m));
-    EXPECT_NE(tabrelay::state().mysql.ping(m), 0);
-  };
-  client.query = [](MYSQL* m, const char* q) {
-    lose(m, q);
-    return real_query(m, q);
-  };
-  client.real_query = [](MYSQL* m, const char* q, unsigned long n) {
-    lose(m, std::string_view(q, n));
-    return real_length_query(m, q, n);
-  };
-  a.call(c.change);
-  client.query = real_query;
-  client.real_query = real_length_query;
-  EXPECT_EQ(prefix, "\x01") << "the statement was not handed to the client";
-  EXPECT_EQ(status_text(a), c.status) << tabrelay_message();
-  EXPECT_EQ(counters(), c.rows);
-  size_t arrived = 0;
-  for (const std::string& statement : statements_sent())
-    if (statement.rfind(c.verb, 0) == 0) ++arrived;
-  EXPECT_EQ(arrived, c.arrived);
-  set_id(a, 2);
-  a.call(0xDA);  // a new session, if none was made yet
-  EXPECT_EQ(a.status(), "00") << tabrelay_message();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Changes, GoneAsWritten,
-    ::testing::Values(
-        GoneAsWrittenCase{"RewriteUnderLock", 0xDA, 0xF4, "UPDATE", "9/201", "1:0;2:0;3:0;", 0},
-        GoneAsWrittenCase{"Write", 0, 0xF3, "INSERT", "00", "1:0;2:0;3:0;4:5;", 1}));
+        LostSessionCase{"Write", 0, 0xF3, "INSERT", "00", "1:0;2:0;3:0;4:5;", 1},
+        LostSessionCase{"RewriteUnderLockAsHanded", 0xDA, 0xF4, "UPDATE", "9/201", "1:0;2:7;3:0;",
+                        1, true},
+        LostSessionCase{"WriteAsHanded", 0, 0xF3, "INSERT", "00", "1:0;2:0;3:0;4:5;", 1, true}));
 
 // The server answers A's REWRITE or DELETE under its lock; then the session is lost before
 // the lock's release. The change is on the server, so the operation keeps the status the
