@@ -17,6 +17,8 @@ void allow_reconnection(bool allowed) {
 
 }  // namespace
 
+// The socket is the client library's own, which does all the network work; this only looks,
+// as the library itself does, whether anything waits on it.
 bool session_closed_by_server() {
   TabrelayState& s = state();
   const my_socket socket = s.mysql.get_socket(&s.connection);
