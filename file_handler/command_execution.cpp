@@ -11,6 +11,7 @@
 #include "entry_alias.h"
 #include "record_locks.h"
 #include "rts.h"
+#include "server_session.h"
 #include "tabrelay_state.h"
 #include "text.h"
 
@@ -64,13 +65,11 @@ void log_statement(char* command, const int32_t* length) {
   log_area(copy);
 }
 
-// Whether the client library may make a lost connection again by itself, and send the
-// statement it was given once more on the new session. The option is read at each attempt,
-// so it may be changed between statements.
-void allow_reconnection(bool allowed) {
+// Hands the statement to the client library: up to its NUL, or `length` bytes.
+int send_to_server(char* command, const int32_t* length) {
   TabrelayState& s = state();
-  const my_bool reconnect = allowed ? 1 : 0;
-  s.mysql.options(&s.connection, MYSQL_OPT_RECONNECT, &reconnect);
+  return length ? s.mysql.real_query(&s.connection, command, static_cast<unsigned long>(*length))
+                : s.mysql.query(&s.connection, command);
 }
 
 // The error numbers with which a statement finds its server session gone.
@@ -103,14 +102,20 @@ int32_t check_error() {
 using namespace tabrelay;
 
 // 1. the statement: up to its first NUL, or `length` bytes when the third parameter is
-// given and not 0 (the client library takes 0 as "up to the NUL" too); 2. the result set, out (null for none); 3. length, optional, native.
+// given and not 0 (the client library takes 0 as "up to the NUL" too); 2. the result set, out
+// (null for none); 3. length, optional, native.
 // A negative length is refused before anything reaches the server: 9/200 with its message,
-// which is logged, and a null result. Before any connection exists (or after the last one closed) nothing can be sent: the
-// answer is 9/201 with its message, and the result is left as passed. Without a statement
-// nothing is done. When the ping re-made the connection and the statement relies on a record
-// lock of the old session (record_locks.h), it is not sent either: 9/201, the lock lost. Such a
-// statement is never sent again on a new session: when the session is lost while it is sent,
-// the answer is 9/201, the lock lost, and the next statement connects again.
+// which is logged, and a null result. Before any connection exists (or after the last one
+// closed) nothing can be sent: the answer is 9/201 with its message, and the result is left as
+// passed. Without a statement nothing is done.
+// The statement goes only to a session that answers (server_session.h): one that does not is
+// made again first, and every record lock is lost with the old one; when no new session can
+// be made, the answer is 9/201 with its message (the client's text is logged). A statement
+// that relies on a record lock lost so (record_locks.h) is not sent: 9/201, the lock lost.
+// Such a statement is never sent on a new session: when the session is lost while it is sent,
+// the answer is 9/201, the lock lost, and the next statement makes a new session. A statement
+// that relies on no lock and that the client could not write to the session (the session was
+// gone) is sent once on a new session.
 CBL_ENTRY int32_t MYSQLQUERY(char* command, MYSQL_RES** result, const int32_t* length) {
   if (command == nullptr) return 0;
   TabrelayState& s = state();
@@ -125,22 +130,18 @@ CBL_ENTRY int32_t MYSQLQUERY(char* command, MYSQL_RES** result, const int32_t* l
     fail(status::kConnectionLost, message::kConnectionLost);
     return 0;
   }
-  s.mysql.ping(&s.connection);
-  if (check_error() != 0) {
+  if (!session_answers() && !make_session_again()) {
+    check_error();
     fail(status::kConnectionLost, message::kConnectionLost);
     return 0;
   }
-  // The ping may have re-made the connection: a new server session, without the record
-  // locks of the old one. A statement that relies on such a lock is not sent.
-  if (refuse_statement_for_lost_lock(s.mysql.thread_id(&s.connection))) return 0;
-  // A statement that relies on a record lock reaches the session that holds the lock or
-  // none: should that session be gone, the client must not send it on a new one.
+  check_error();
+  if (refuse_statement_for_lost_lock()) return 0;
   const bool under_lock = statement_relies_on_lock();
-  if (under_lock) allow_reconnection(false);
-  const int rc = length ? s.mysql.real_query(&s.connection, command,
-                                             static_cast<unsigned long>(*length))
-                        : s.mysql.query(&s.connection, command);
-  if (under_lock) allow_reconnection(true);  // the next ping connects again
+  int rc = send_to_server(command, length);
+  if (rc != 0 && !under_lock && s.mysql.errno_of(&s.connection) == CR_SERVER_GONE_ERROR &&
+      make_session_again())
+    rc = send_to_server(command, length);
   if (check_error() != 0 && s.error_number != 1062) log_statement(command, length);
   MYSQL_RES* stored = nullptr;
   if (rc == 0) {

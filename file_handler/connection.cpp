@@ -90,10 +90,12 @@ void connect_database(Fcd& fcd) {
   if (s.connection_state != ConnectionState::None) s.mysql.close(&s.connection);
   s.mysql.init(&s.connection);
   s.connection_state = ConnectionState::Refused;  // until the connect succeeds
-  const my_bool reconnect = 1;
+  // The client never makes the session again by itself: a new session is made only by
+  // make_session_again (server_session.h), which marks every record lock lost.
+  const my_bool reconnect = 0;
   s.mysql.options(&s.connection, MYSQL_OPT_RECONNECT, &reconnect);
-  // A server that accepts the connection but never answers would hold OPEN (and a
-  // reconnection) for ever: the connect gives up after this many seconds, and the caller
+  // A server that accepts the connection but never answers would hold OPEN (and a new
+  // session) for ever: the connect gives up after this many seconds, and the caller
   // sees 9/027 as for a refused connection. Statements have no such bound, so that a
   // record lock may be waited for as long as GET_LOCK allows.
   const unsigned int connect_timeout = kConnectTimeoutSeconds;
@@ -101,7 +103,7 @@ void connect_database(Fcd& fcd) {
   // Records hold single-byte cp1252 text, which the server calls latin1.
   s.mysql.options(&s.connection, MYSQL_SET_CHARSET_NAME, "latin1");
   // The session's SQL mode (kSessionModeCommand); the client runs it again on every
-  // connection it re-makes.
+  // session it makes anew.
   s.mysql.options(&s.connection, MYSQL_INIT_COMMAND, kSessionModeCommand);
   MYSQL* connected = s.mysql.real_connect(&s.connection, host.text, user.text, password.text,
                                           database.text, s.name.port, nullptr, CLIENT_FOUND_ROWS);
@@ -122,8 +124,8 @@ void connect_database(Fcd& fcd) {
 using namespace tabrelay;
 
 // The FCD (100 bytes, in). With the FCD's file handle set: "00" and nothing else. Otherwise
-// splits its MySQL file name, connects (latin1, a strict session, automatic reconnection, found
-// rows counted), notes the connection's host, port, user and database, and opens the
+// splits its MySQL file name, connects (latin1, a strict session, no reconnection by the client
+// itself, found rows counted), notes the connection's host, port, user and database, and opens the
 // open-table registry; 9/027 "Device not available" when the server refuses,
 // "90"-"93" when the registry cannot be opened. The FCD is not written. Without an FCD
 // nothing is done.

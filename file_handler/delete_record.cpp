@@ -21,8 +21,7 @@ void delete_record(uint8_t*, Fcd& fcd) {
   }
   SqlBuilder command = SqlBuilder::fresh_statement(state().command, kCommandWidth);
   command.append("DELETE FROM ").append_identifier(current_table_name()).append(" WHERE ");
-  send_with_prime_key_condition(command, fcd);
-  finish_record_change();
+  finish_record_change(send_with_prime_key_condition(command, fcd));
 }
 
 }  // namespace tabrelay

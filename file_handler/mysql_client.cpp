@@ -32,7 +32,8 @@ bool bind_mysql_client(MysqlClient& client) {
             bind_one(c.affected_rows, "mysql_affected_rows") &&
             bind_one(c.real_escape_string, "mysql_real_escape_string") &&
             bind_one(c.errno_of, "mysql_errno") && bind_one(c.error_of, "mysql_error") &&
-            bind_one(c.close, "mysql_close") && bind_one(c.thread_id, "mysql_thread_id");
+            bind_one(c.close, "mysql_close") && bind_one(c.thread_id, "mysql_thread_id") &&
+            bind_one(c.get_socket, "mysql_get_socket");
   client = ok ? c : MysqlClient{};
   return ok;
 }

@@ -28,6 +28,7 @@ struct MysqlClient {
   decltype(&::mysql_error) error_of = nullptr;
   decltype(&::mysql_close) close = nullptr;
   decltype(&::mysql_thread_id) thread_id = nullptr;
+  decltype(&::mysql_get_socket) get_socket = nullptr;
 };
 
 // Finds every function above by name among the entries the run-time has loaded (the

@@ -38,17 +38,6 @@ uint8_t positioning_code(OperationClass kind, char direction) {
   }
 }
 
-// Gives the held record lock up (when there is one), the READ's status and message standing.
-void release_lock_keeping_status() {
-  TabrelayState& s = state();
-  const FileStatus status = s.status;
-  char message[kMessageWidth];
-  std::memcpy(message, s.message, kMessageWidth);
-  release_record_lock();
-  set_status(status);
-  std::memcpy(s.message, message, kMessageWidth);
-}
-
 // The row that a READ which holds the record's lock hands back is the row as it stands once
 // the lock is held: the row moved into the record may have been fetched before the lock was
 // taken (by the positioning of this READ, from an earlier result set, or as the pending row
@@ -75,7 +64,7 @@ void reread_locked_row(MYSQL_ROW row) {
 
   // Gives the lock up again, the READ's status and message standing.
   auto give_up = [&](MYSQL_ROW pending) {
-    release_lock_keeping_status();
+    release_record_lock_keeping_status();
     c.block->set_pending_row(pending);
   };
   if (!fits) {
@@ -156,7 +145,7 @@ void read_record(uint8_t* operation, Fcd& fcd) {
     if (!status_ok()) {
       // The row was not moved into the record ("91"): no lock is taken on it, and a lock
       // held on the record read before is given up, as by a READ without lock.
-      release_lock_keeping_status();
+      release_record_lock_keeping_status();
     } else if (record_lock_step(operation[1], row, /*positioned_now=*/code != 0)) {
       reread_locked_row(row);
     }

@@ -46,7 +46,8 @@ bool send_with_prime_key_condition(SqlBuilder& command, const Fcd& fcd) {
     refuse_statement_too_long();
     return false;
   }
-  return send_under_record_lock(state().command, &state().context.result_set, command.length());
+  return send_under_record_lock(state().command, &state().context.result_set, command.length()) &&
+         status_ok();
 }
 
 bool first_index_names_the_row() {
@@ -60,6 +61,11 @@ void refuse_without_unique_key() {
                                     std::string(current_table_name()) + ").");
 }
 
-void finish_record_change() { release_record_lock(); }
+void finish_record_change(bool change_answered) {
+  if (change_answered)
+    release_record_lock_keeping_status();
+  else
+    release_record_lock();
+}
 
 }  // namespace tabrelay

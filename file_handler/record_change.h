@@ -28,11 +28,14 @@ void refuse_without_unique_key();
 // (the first index listed) and " LIMIT 1", and sends it. A statement that does not fit is
 // not sent: it is refused (sql_builder.h) and the command text left empty. Nor is one sent
 // while the FCD's record lock was lost with an earlier server session (9/201, record_locks.h).
-// True when sent.
+// True when the server answered the statement without error (the change is made as the
+// answer says); false when it was not sent, failed, or its answer was lost.
 bool send_with_prime_key_condition(SqlBuilder& command, const Fcd& fcd);
 
-// The common end: a held record lock is released; the operation's status stands unless a
-// lock statement fails.
-void finish_record_change();
+// The common end: a held record lock is released. When the server answered the change
+// without error (`change_answered`), the operation's status and message stand whatever the
+// release gives: the change is on the server. Otherwise the status stands unless a lock
+// statement fails. A failed lock statement is logged either way.
+void finish_record_change(bool change_answered = false);
 
 }  // namespace tabrelay

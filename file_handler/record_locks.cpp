@@ -63,7 +63,6 @@ struct LostLock {
 struct LockWatch {
   std::vector<PerTableBlock*> holders;
   std::vector<LostLock> lost;
-  unsigned long session = 0;                // the server session the locks were taken in
   const PerTableBlock* relying = nullptr;   // the statement being sent relies on its lock
   bool refused = false;                     // MysqlQuery refused that statement
 };
@@ -99,8 +98,9 @@ void note_released(const PerTableBlock* block) {
   holders.erase(std::remove(holders.begin(), holders.end(), block), holders.end());
 }
 
-// Every FCD that held a lock forgets its name and is marked as having lost it.
-void lose_held_locks() {
+}  // namespace
+
+void lose_locks_with_session() {
   LockWatch& w = watch();
   for (PerTableBlock* block : w.holders) {
     LostLock l{block, {}};
@@ -111,14 +111,8 @@ void lose_held_locks() {
   w.holders.clear();
 }
 
-}  // namespace
-
-bool refuse_statement_for_lost_lock(unsigned long session) {
+bool refuse_statement_for_lost_lock() {
   LockWatch& w = watch();
-  if (session != w.session) {
-    w.session = session;
-    lose_held_locks();
-  }
   w.refused = w.relying != nullptr && report_lost_lock(w.relying);
   return w.refused;
 }
@@ -127,8 +121,7 @@ bool statement_relies_on_lock() { return watch().relying != nullptr; }
 
 void session_lost_under_lock() {
   LockWatch& w = watch();
-  w.session = 0;  // no session: the one the next ping finds differs from it
-  lose_held_locks();
+  lose_locks_with_session();
   w.refused = w.relying != nullptr && report_lost_lock(w.relying);
 }
 
@@ -175,6 +168,16 @@ void release_record_lock(bool relied_on) {
   std::memset(block->held_lock_name(), ' ', kLockNameWidth);
   note_released(block);
   forget_lost_lock(block);
+}
+
+void release_record_lock_keeping_status() {
+  TabrelayState& s = state();
+  const FileStatus status = s.status;
+  char message[kMessageWidth];
+  std::memcpy(message, s.message, kMessageWidth);
+  release_record_lock();
+  set_status(status);
+  std::memcpy(s.message, message, kMessageWidth);
 }
 
 bool record_lock_step(uint8_t code, MYSQL_ROW row, bool positioned_now) {

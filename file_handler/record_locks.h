@@ -36,7 +36,7 @@ void build_lock_name(char out[kLockNameWidth], const char* database, const char*
 // lock: the lock was taken just now, or it was held before and the row comes from a result
 // set of an earlier call (`positioned_now` false). READ must then read the row again.
 // When this FCD's lock of the same record was lost with an earlier server session (see
-// refuse_statement_for_lost_lock): 9/201 with its message, no lock, the row left pending.
+// lose_locks_with_session): 9/201 with its message, no lock, the row left pending.
 bool record_lock_step(uint8_t code, MYSQL_ROW row, bool positioned_now);
 
 // Gives up the lock the current FCD holds, if any: the lock test, then the release unless
@@ -45,26 +45,33 @@ bool record_lock_step(uint8_t code, MYSQL_ROW row, bool positioned_now);
 // (9/201 with its message) instead of being forgotten silently.
 void release_record_lock(bool relied_on = false);
 
-// Called by MysqlQuery after a successful ping, with the server's id of the session
-// (mysql_thread_id). The client library re-makes a lost connection by itself inside the
-// ping, and the new session holds none of the named locks: when the id differs from the one
-// seen before, every FCD that held a lock forgets its name and is marked as having lost it.
-// Returns true when the statement being sent relies on a lock that is now lost (see
+// release_record_lock after an operation whose outcome is already decided: the status word
+// and the message area stay as the operation left them, whatever the lock statements give.
+// A lock statement that fails is still logged by the error check, and a lock lost with the
+// session is still marked lost for the other FCDs.
+void release_record_lock_keeping_status();
+
+// Called when the server session is gone and a new one is made (server_session.h): the new
+// session holds none of the named locks of the old one, so every FCD that held a lock forgets
+// its name and is marked as having lost it.
+void lose_locks_with_session();
+
+// Called by MysqlQuery once the session is known to answer (it may have been made anew just
+// now). Returns true when the statement being sent relies on a lock that is now lost (see
 // send_under_record_lock): it must not be sent; 9/201 with message::kLockLost is reported
 // and the mark is cleared.
-bool refuse_statement_for_lost_lock(unsigned long session);
+bool refuse_statement_for_lost_lock();
 
 // Whether the statement being sent relies on a record lock that the current FCD holds (see
-// send_under_record_lock). MysqlQuery then keeps the client library from making the
-// connection again by itself while it sends the statement: on a new session the statement
-// would run without the lock.
+// send_under_record_lock). MysqlQuery never sends such a statement on a new session: on one
+// the statement would run without the lock.
 bool statement_relies_on_lock();
 
 // Called by MysqlQuery when the server session was lost while a statement that relies on a
 // record lock was sent (it was not sent again on a new session): every lock is gone with the
-// session, as refuse_statement_for_lost_lock finds after a new session; for the FCD whose
-// statement it was, 9/201 with message::kLockLost is reported. The next ping finds a new
-// session.
+// session (lose_locks_with_session); for the FCD whose statement it was, 9/201 with
+// message::kLockLost is reported. The next statement finds the session gone and makes a new
+// one.
 void session_lost_under_lock();
 
 // Sends a statement built in the command text, `length` bytes long (as send_built_statement
@@ -75,8 +82,8 @@ void session_lost_under_lock();
 // statement went to MysqlQuery and the lock it relied on was not lost.
 bool send_under_record_lock(char* command, MYSQL_RES** result, size_t length);
 
-// For tests' reset only (tabrelay_testing.h): forgets which FCDs hold or lost a lock and the
-// session seen last, as a new process finds them.
+// For tests' reset only (tabrelay_testing.h): forgets which FCDs hold or lost a lock, as a new
+// process finds them.
 void reset_record_locks();
 
 }  // namespace tabrelay

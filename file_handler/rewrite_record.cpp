@@ -31,10 +31,10 @@ void rewrite_record(uint8_t*, Fcd& fcd) {
   }
   command.append(" WHERE ");
 
-  if (send_with_prime_key_condition(command, fcd) &&
-      static_cast<uint32_t>(s.mysql.affected_rows(&s.connection)) < 1)
+  const bool answered = send_with_prime_key_condition(command, fcd);
+  if (answered && static_cast<uint32_t>(s.mysql.affected_rows(&s.connection)) < 1)
     set_status(status::kNotFound);
-  finish_record_change();
+  finish_record_change(answered);
 }
 
 }  // namespace tabrelay

@@ -15,6 +15,7 @@
 #include "operations.h"
 #include "row_to_record.h"
 #include "rts.h"
+#include "server_session.h"
 #include "sql_builder.h"
 #include "tabrelay_state.h"
 #include "text.h"
@@ -173,6 +174,9 @@ void build_key_entry(MYSQL_ROW row, const TableDescriptor& d, KeyMapEntry& e,
 // Builds the column map; false when the OPEN failed (status and message set).
 bool read_columns(Fcd& fcd, OpenAttempt& a) {
   TabrelayState& s = state();
+  // The field list goes to the client library without MysqlQuery. A session that the server
+  // has closed is made again first (every record lock is lost with it), as MysqlQuery does.
+  if (session_closed_by_server()) make_session_again();
   a.fields = s.mysql.list_fields(&s.connection, s.name.table_text, nullptr);
   if (!a.fields) {
     fail(status::kNoColumns, message::kNoDefinition);

@@ -121,8 +121,8 @@ inline constexpr std::string_view kRegistryMissing = "Erro gerenciamento tabelas
 inline constexpr std::string_view kRecordNotFound = "Registro n\xE3o encontrado";
 inline constexpr std::string_view kRecordLocked = "Registro bloqueado";
 inline constexpr std::string_view kMaskError = "Erro na montagem da estrutura da mascara (FD)";
-// 9/201 when the client had re-made the connection while this FCD held a record lock: the
-// new server session holds none of the named locks.
+// 9/201 when the server session was lost while this FCD held a record lock: the new session
+// that TABRELAY makes holds none of the named locks.
 inline constexpr std::string_view kLockLost =
     "Perdeu a conex\xE3o com o servidor; bloqueio do registro perdido";
 // "95" followed by the table's name in parentheses: the table's columns are no longer those

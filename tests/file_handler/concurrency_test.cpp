@@ -17,6 +17,7 @@
 #include "connection.h"
 #include "first_index.h"
 #include "per_table_block.h"
+#include "private_server.h"
 #include "record_fixture.h"
 #include "tabrelay_state.h"
 
@@ -86,6 +87,13 @@ class ConcurrencyTest : public RecordTest {
         "SELECT ID FROM information_schema.processlist WHERE ID = " + std::to_string(id);
     for (int i = 0; i < 250 && other.value(left).has_value(); ++i) usleep(20000);
     ASSERT_FALSE(other.value(left).has_value());
+  }
+  // contador's rows, "id:n;" each.
+  std::string counters() {
+    std::string rows;
+    for (auto& r : other.rows("SELECT id, n FROM contador ORDER BY id"))
+      rows += r[0] + ":" + r[1] + ";";
+    return rows;
   }
   // Ends TABRELAY's session so.
   void kill_tabrelay_session() {
@@ -203,8 +211,8 @@ TEST_F(ConcurrencyTest, ARecordLockBindsOnlyReadWithLock) {
   EXPECT_EQ(other.value("SELECT n FROM contador WHERE id = 1"), "7");
 }
 
-// The holder's connection is killed; the client makes it again by itself, but the new
-// session holds none of the locks. Another process meanwhile locks and rewrites the record:
+// The holder's connection is killed; TABRELAY makes a new session, which holds none of the
+// locks. Another process meanwhile locks and rewrites the record:
 // the first holder's REWRITE reports the lost lock and changes nothing.
 TEST_F(ConcurrencyTest, ALockLostWithAKilledConnectionIsReportedAndChangesNothing) {
   auto b = user([](TabrelayFile& f) {
@@ -239,6 +247,24 @@ TEST_F(ConcurrencyTest, ALockLostWithAKilledConnectionIsReportedAndChangesNothin
   EXPECT_FALSE(free_on_server(test_db_settings().database + "contador2"));
 }
 
+// The first statement of an OPEN of another table (the field list) finds the session
+// killed: the OPEN makes a new session and succeeds, and the lock that the first file held
+// is lost with the old session: its REWRITE answers 9/201 and changes nothing.
+TEST_F(ConcurrencyTest, AnOpenAfterTheSessionWasKilledMakesANewSession) {
+  TabrelayFile& a = open("contador", kCounterLength);
+  set_id(a, 1);
+  a.call(0xDA);
+  ASSERT_EQ(a.status(), "00");
+  kill_tabrelay_session();
+  TabrelayFile& other_table = open_chave2();
+  EXPECT_EQ(other_table.status(), "00") << tabrelay_message();
+  set_counter(a, 9);
+  a.call(0xF4);
+  EXPECT_EQ(status_text(a), "9/201");
+  EXPECT_EQ(tabrelay_message(), kLockLostMessage);
+  EXPECT_EQ(counters(), "1:0;2:0;3:0;");
+}
+
 // The same loss seen by UNLOCK and by a READ that would keep the lock of the same record.
 TEST_F(ConcurrencyTest, UnlockAndARereadAfterALostLockReportIt) {
   TabrelayFile& a = open("contador", kCounterLength);
@@ -263,46 +289,61 @@ TEST_F(ConcurrencyTest, UnlockAndARereadAfterALostLockReportIt) {
   EXPECT_FALSE(free_on_server(test_db_settings().database + "contador3"));
 }
 
-// While it lives, `action` runs once inside MysqlQuery, right before the client library is
-// handed the first statement that starts with `prefix`: after the ping and the session check,
-// in the moment between them and the statement. The hook replaces the client's query
-// functions in TABRELAY's binding and puts them back at the end.
+// While it lives, `action` runs once inside MysqlQuery, before the first statement that
+// starts with `prefix` reaches the server: right after the ping that the server answered
+// before it (AfterPing; the statement is one built in TABRELAY's command text), before
+// anything else looks at the session; or as the statement is handed to the client library
+// (AsHanded), after every check of TABRELAY's. The hook replaces the client's functions in
+// TABRELAY's binding and puts them back at the end.
 class BeforeStatement {
  public:
-  BeforeStatement(std::string prefix, std::function<void(MYSQL*)> action) {
+  enum Moment { AfterPing, AsHanded };
+  BeforeStatement(std::string prefix, std::function<void(MYSQL*)> action,
+                  Moment moment = AfterPing) {
     tabrelay::MysqlClient& client = tabrelay::state().mysql;
+    real_ping_ = client.ping;
     real_query_ = client.query;
     real_length_query_ = client.real_query;
     prefix_ = std::move(prefix);
     action_ = std::move(action);
+    moment_ = moment;
+    client.ping = [](MYSQL* m) {
+      const int answer = real_ping_(m);
+      if (answer == 0 && moment_ == AfterPing) fire(m, tabrelay::state().command);
+      return answer;
+    };
     client.query = [](MYSQL* m, const char* q) {
-      fire(m, q, std::strlen(q));
+      if (moment_ == AsHanded) fire(m, q);
       return real_query_(m, q);
     };
     client.real_query = [](MYSQL* m, const char* q, unsigned long n) {
-      fire(m, q, n);
+      if (moment_ == AsHanded) fire(m, std::string_view(q, n));
       return real_length_query_(m, q, n);
     };
   }
   ~BeforeStatement() {
-    tabrelay::state().mysql.query = real_query_;
-    tabrelay::state().mysql.real_query = real_length_query_;
+    tabrelay::MysqlClient& client = tabrelay::state().mysql;
+    client.ping = real_ping_;
+    client.query = real_query_;
+    client.real_query = real_length_query_;
     action_ = nullptr;
   }
   BeforeStatement(const BeforeStatement&) = delete;
   BeforeStatement& operator=(const BeforeStatement&) = delete;
 
  private:
-  static void fire(MYSQL* m, const char* q, size_t n) {
-    if (!action_ || std::string_view(q, n).substr(0, prefix_.size()) != prefix_) return;
+  static void fire(MYSQL* m, std::string_view statement) {
+    if (!action_ || statement.substr(0, prefix_.size()) != prefix_) return;
     auto action = std::move(action_);
     action_ = nullptr;
     action(m);
   }
+  static inline decltype(&::mysql_ping) real_ping_ = nullptr;
   static inline decltype(&::mysql_query) real_query_ = nullptr;
   static inline decltype(&::mysql_real_query) real_length_query_ = nullptr;
   static inline std::string prefix_;
   static inline std::function<void(MYSQL*)> action_;
+  static inline Moment moment_ = AfterPing;
 };
 
 // Whether the server session `id` shows a statement starting with `prefix`, asked until it does
@@ -358,10 +399,12 @@ TEST_F(ConcurrencyTest, ATakeEndedByKillQueryReportsTheRecordLocked) {
 }
 
 // TABRELAY's session is killed after MysqlQuery's ping and before the change statement.
-// A statement that relies on the record lock is not sent again on the new session that the
-// client would make: 9/201, and the row stays as the other user, who took the freed lock,
+// A statement that relies on the record lock is not sent on the new session that TABRELAY
+// then makes: 9/201, and the row stays as the other user, who took the freed lock,
 // left it. A statement that relies on no lock is sent once on the new session: "00". In
-// both the next operation connects again.
+// both the next operation connects again. The same holds when the session is found gone only
+// as the statement is handed to the client, which then has no socket left and writes nothing
+// (its "Server has gone away").
 struct LostSessionCase {
   const char* label;
   uint8_t read;       // how A read record 2 before the change (0: not read)
@@ -370,19 +413,12 @@ struct LostSessionCase {
   std::string status;
   const char* rows;   // contador afterwards, "id:n;" each
   size_t arrived;     // statements starting with `verb` that reached the server (B's too)
+  bool as_handed = false;  // killed as the statement is handed to the client, not after the ping
 };
 
 void PrintTo(const LostSessionCase& c, std::ostream* os) { *os << c.label; }
 
-class LostSession : public ConcurrencyTest, public ::testing::WithParamInterface<LostSessionCase> {
- public:
-  std::string counters() {
-    std::string rows;
-    for (auto& r : other.rows("SELECT id, n FROM contador ORDER BY id"))
-      rows += r[0] + ":" + r[1] + ";";
-    return rows;
-  }
-};
+class LostSession : public ConcurrencyTest, public ::testing::WithParamInterface<LostSessionCase> {};
 
 TEST_P(LostSession, AChangeRelyingOnTheLockIsNeverSentOnANewSession) {
   const LostSessionCase& c = GetParam();
@@ -416,10 +452,12 @@ TEST_P(LostSession, AChangeRelyingOnTheLockIsNeverSentOnANewSession) {
   {
     BeforeStatement kill(c.verb, [&](MYSQL* m) {
       kill_session(tabrelay::state().mysql.thread_id(m));
+      // The client finds the session gone and closes its socket.
+      if (c.as_handed) EXPECT_NE(tabrelay::state().mysql.ping(m), 0);
       if (!locked) return;
       b->write_input("\n");
       ASSERT_TRUE(b->wait_for_output("B 00 00 00\n", 30000)) << b->output();
-    });
+    }, c.as_handed ? BeforeStatement::AsHanded : BeforeStatement::AfterPing);
     a.call(c.change);
   }
   EXPECT_EQ(status_text(a), c.status) << tabrelay_message();
@@ -453,7 +491,256 @@ INSTANTIATE_TEST_SUITE_P(
         LostSessionCase{"DeleteUnderLock", 0xDA, 0xF7, "DELETE", "9/201", "1:0;2:7;3:0;", 0},
         LostSessionCase{"RewriteWithoutLock", 0xF6, 0xF4, "UPDATE", "00", "1:0;2:1;3:0;", 1},
         LostSessionCase{"DeleteWithoutLock", 0xF6, 0xF7, "DELETE", "00", "1:0;3:0;", 1},
-        LostSessionCase{"Write", 0, 0xF3, "INSERT", "00", "1:0;2:0;3:0;4:5;", 1}));
+        LostSessionCase{"Write", 0, 0xF3, "INSERT", "00", "1:0;2:0;3:0;4:5;", 1},
+        LostSessionCase{"RewriteUnderLockAsHanded", 0xDA, 0xF4, "UPDATE", "9/201", "1:0;2:7;3:0;",
+                        1, true},
+        LostSessionCase{"WriteAsHanded", 0, 0xF3, "INSERT", "00", "1:0;2:0;3:0;4:5;", 1, true}));
+
+// The server answers A's REWRITE or DELETE under its lock; then the session is lost before
+// the lock's release. The change is on the server, so the operation keeps the status the
+// change gave ("00"); the release's failure is logged and the lock is gone with the session.
+// The session is lost for good here: A's account is dropped as it is killed, so no new
+// session can be made until it exists again. When instead the session is killed while the
+// change runs (it waits for a row that the other user holds), the change's answer is lost:
+// 9/201 with the lock lost, and the row stays as it was. Either way the next operation
+// makes a new session.
+struct ReleaseLostCase {
+  const char* label;
+  uint8_t change;      // REWRITE (n := 1) or DELETE of record 2, read with lock before
+  bool reply_lost;     // killed while the change runs, rather than after its answer
+  std::string status;
+  const char* rows;    // contador afterwards, "id:n;" each
+  size_t arrived;      // A's change statements that reached the server
+};
+
+void PrintTo(const ReleaseLostCase& c, std::ostream* os) { *os << c.label; }
+
+class ReleaseLost : public ConcurrencyTest,
+                    public ::testing::WithParamInterface<ReleaseLostCase> {};
+
+TEST_P(ReleaseLost, TheChangesOwnAnswerStands) {
+  const ReleaseLostCase& c = GetParam();
+  const std::string verb = c.change == 0xF4 ? "UPDATE" : "DELETE";
+  TabrelayFile& a = c.reply_lost ? open("contador", kCounterLength)
+                                 : open_losable("contador", kCounterLength);
+  set_id(a, 2);
+  a.call(0xDA);
+  ASSERT_EQ(a.status(), "00");
+  set_counter(a, 1);
+  log_statements();
+  std::unique_ptr<ChildProcess> dba;
+  {
+    BeforeStatement lose(c.reply_lost ? verb : "SELECT IS_FREE_LOCK(", [&](MYSQL* m) {
+      if (!c.reply_lost) {
+        lose_connection();
+        return;
+      }
+      // The other user holds the row, so the change waits until the DBA kills A's session.
+      ASSERT_TRUE(other.exec("BEGIN"));
+      ASSERT_TRUE(other.exec("SELECT n FROM contador WHERE id = 2 FOR UPDATE"));
+      const unsigned long session = tabrelay::state().mysql.thread_id(m);
+      dba = ChildProcess::start_function([session, verb] {
+        SqlSession admin;
+        if (session_runs(admin, session, verb) && admin.exec("KILL " + std::to_string(session)))
+          say("killed");
+      });
+    });
+    a.call(c.change);
+  }
+  if (dba) {
+    EXPECT_TRUE(dba->wait_for_output("killed\n", 30000)) << dba->output();
+    EXPECT_EQ(dba->finish(), 0);
+    ASSERT_TRUE(other.exec("ROLLBACK"));
+  }
+  EXPECT_EQ(status_text(a), c.status) << tabrelay_message();
+  EXPECT_EQ(tabrelay_message(), c.status == "00" ? "" : kLockLostMessage);
+  EXPECT_EQ(counters(), c.rows);
+  size_t arrived = 0;
+  for (const std::string& statement : statements_sent())
+    if (statement.rfind(verb, 0) == 0) ++arrived;
+  EXPECT_EQ(arrived, c.arrived);
+  const std::string log = folder.read();
+  if (!c.reply_lost) {  // the release failed, and only the release
+    EXPECT_NE(log.find("Access denied"), std::string::npos) << log;
+    EXPECT_EQ(log.find(verb), std::string::npos) << log;
+  }
+  EXPECT_FALSE(tabrelay::PerTableBlock::at(a.fcd().file_handle())->holds_lock());
+  EXPECT_TRUE(free_on_server(test_db_settings().database + "contador2"));
+
+  // The next operation makes a new session and takes the lock there.
+  if (!c.reply_lost) create_account("perdida", "senha");
+  a.call(0xDA);
+  EXPECT_EQ(status_text(a), c.change == 0xF7 && !c.reply_lost ? "23" : "00") << tabrelay_message();
+  if (a.status() == "00") {
+    EXPECT_FALSE(free_on_server(test_db_settings().database + "contador2"));
+  }
+  a.close();
+  if (!c.reply_lost) other.exec("DROP USER 'perdida'@'127.0.0.1', 'perdida'@'localhost'");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ReleaseLost,
+    ::testing::Values(
+        ReleaseLostCase{"RewriteAnsweredThenSessionLost", 0xF4, false, "00", "1:0;2:1;3:0;", 1},
+        ReleaseLostCase{"DeleteAnsweredThenSessionLost", 0xF7, false, "00", "1:0;3:0;", 1},
+        ReleaseLostCase{"RewriteReplyLost", 0xF4, true, "9/201", "1:0;2:0;3:0;", 1},
+        ReleaseLostCase{"DeleteReplyLost", 0xF7, true, "9/201", "1:0;2:0;3:0;", 1}));
+
+// A server of the test's own that restarts under A. contador as above; B, the other user, is
+// a process forked before A connects, which opens the file when told.
+class RestartedServer : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(server.started());
+    ASSERT_TRUE(server.exec("CREATE TABLE contador (id INT UNSIGNED NOT NULL PRIMARY KEY,"
+                            " n INT UNSIGNED NOT NULL)"));
+    ASSERT_TRUE(server.exec("INSERT INTO contador VALUES (1, 0), (2, 0), (3, 0)"));
+  }
+  void TearDown() override {
+    if (a.fcd().file_handle() != nullptr) a.close();
+  }
+
+  std::string counters() const {
+    return server.value("SELECT GROUP_CONCAT(CONCAT(id, ':', n) ORDER BY id SEPARATOR ';')"
+                        " FROM contador");
+  }
+  // How many of the statements that the server session `id` sent since the general log
+  // began match the LIKE pattern `pattern`.
+  std::string sent_by(unsigned long id, const std::string& pattern) const {
+    return server.value("SELECT COUNT(*) FROM mysql.general_log WHERE command_type = 'Query'"
+                        " AND thread_id = " + std::to_string(id) + " AND argument LIKE '" +
+                        pattern + "'");
+  }
+  static void set_id(TabrelayFile& f, uint64_t id) { bytes::put_be(f.record.data(), 5, id); }
+  static uint64_t counter(TabrelayFile& f) { return bytes::get_be(f.record.data() + 5, 5); }
+  static void set_counter(TabrelayFile& f, uint64_t n) { bytes::put_be(f.record.data() + 5, 5, n); }
+
+  WorkFolder folder;
+  PrivateServer server{folder};
+  TabrelayFile a{server.file_name("contador"), 10};
+};
+
+// A holds record 2's lock; the server restarts, and the session that A's next operation
+// makes gets the old session's connection id (the server numbers its sessions from the same
+// start after each start, and A's is its first both times). The lock is lost all the same:
+// the operation answers 9/201 with the lock lost, and A sends no change and no lock statement
+// on the new session. B meanwhile takes the lock, reads the row and rewrites it; the row is as
+// B left it. A's next READ WITH LOCK takes the lock anew on the server.
+struct RestartCase {
+  const char* label;
+  uint8_t operation;  // REWRITE (n := 1), DELETE, READ WITH LOCK or UNLOCK of record 2
+};
+
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.label; }
+
+class SessionWithTheOldId : public RestartedServer,
+                            public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(SessionWithTheOldId, LosesEveryLockOfTheOldSession) {
+  const RestartCase& c = GetParam();
+  const std::string name = server.file_name("contador");
+  auto b = ChildProcess::start_function([name] {
+    TabrelayFile f(name, 10);
+    wait_for_line();
+    f.open(0x02);
+    set_id(f, 2);
+    f.call(0xDA);
+    say("B " + status_text(f) + " n " + std::to_string(counter(f)));
+    wait_for_line();
+    set_counter(f, 7);
+    f.call(0xF4);
+    say("B " + status_text(f));
+    wait_for_line();
+    f.close();
+  });
+  ASSERT_TRUE(server.restart());  // A's session is the first of this start
+  a.open(0x02);
+  ASSERT_EQ(a.status(), "00") << tabrelay_message();
+  const unsigned long old_id = tabrelay::state().mysql.thread_id(&tabrelay::state().connection);
+  set_id(a, 2);
+  a.call(0xDA);
+  ASSERT_EQ(a.status(), "00");
+  ASSERT_TRUE(server.restart("--general-log=1 --log-output=TABLE"));
+
+  unsigned long new_id = 0;
+  {
+    // Right after the first ping that a session answers, B takes the lock and reads.
+    BeforeStatement between("", [&](MYSQL* m) {
+      new_id = tabrelay::state().mysql.thread_id(m);
+      b->write_input("\n");
+      ASSERT_TRUE(b->wait_for_output("B 00 n 0\n", 30000)) << b->output();
+    });
+    set_id(a, 2);
+    set_counter(a, 1);
+    a.call(c.operation);
+  }
+  ASSERT_EQ(new_id, old_id) << "the new session was to get the old session's id";
+  EXPECT_EQ(status_text(a), "9/201");
+  EXPECT_EQ(tabrelay_message(), kLockLostMessage);
+  EXPECT_EQ(sent_by(new_id, "UPDATE%"), "0");
+  EXPECT_EQ(sent_by(new_id, "DELETE%"), "0");
+  EXPECT_EQ(sent_by(new_id, "%\\_LOCK(%"), "0");
+  b->write_input("\n");
+  ASSERT_TRUE(b->wait_for_output("n 0\nB 00\n", 30000)) << b->output();
+  EXPECT_EQ(counters(), "1:0;2:7;3:0");
+
+  b->write_input("\n");
+  EXPECT_EQ(b->finish(), 0);
+  set_id(a, 2);
+  a.call(0xDA);
+  EXPECT_EQ(a.status(), "00") << tabrelay_message();
+  EXPECT_EQ(counter(a), 7u);
+  EXPECT_EQ(sent_by(new_id, "SELECT GET\\_LOCK(%"), "1");
+  EXPECT_EQ(server.value("SELECT IS_USED_LOCK(CONCAT(DATABASE(), 'contador2'))"),
+            std::to_string(new_id));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, SessionWithTheOldId,
+    ::testing::Values(RestartCase{"Rewrite", 0xF4}, RestartCase{"Delete", 0xF7},
+                      RestartCase{"ReadWithLock", 0xDA}, RestartCase{"Unlock", 0x0E}));
+
+// The server answers A's REWRITE or DELETE under its lock and then stops, before the lock's
+// release: the change keeps its "00", is on the server once, and the release's failure is
+// logged. Once the server is back, the next operation makes a new session.
+class ServerStoppedBeforeTheRelease : public RestartedServer,
+                                      public ::testing::WithParamInterface<uint8_t> {};
+
+TEST_P(ServerStoppedBeforeTheRelease, TheChangeKeepsItsStatus) {
+  const uint8_t change = GetParam();
+  const std::string logged = "--general-log=1 --log-output=TABLE";
+  ASSERT_TRUE(server.restart(logged));
+  a.open(0x02);
+  ASSERT_EQ(a.status(), "00") << tabrelay_message();
+  const unsigned long id = tabrelay::state().mysql.thread_id(&tabrelay::state().connection);
+  set_id(a, 2);
+  a.call(0xDA);
+  ASSERT_EQ(a.status(), "00");
+  {
+    BeforeStatement stop("SELECT IS_FREE_LOCK(", [&](MYSQL*) { ASSERT_TRUE(server.halt()); });
+    set_counter(a, 1);
+    a.call(change);
+  }
+  EXPECT_EQ(a.status(), "00") << tabrelay_message();
+  EXPECT_EQ(tabrelay_message(), "");
+  const std::string log = folder.read();
+  EXPECT_NE(log.find("Can't connect"), std::string::npos) << log;
+  EXPECT_EQ(log.find(change == 0xF4 ? "UPDATE" : "DELETE"), std::string::npos) << log;
+
+  ASSERT_TRUE(server.restart(logged));
+  EXPECT_EQ(counters(), change == 0xF4 ? "1:0;2:1;3:0" : "1:0;3:0");
+  EXPECT_EQ(sent_by(id, change == 0xF4 ? "UPDATE%" : "DELETE%"), "1");
+  set_id(a, change == 0xF4 ? 2 : 3);
+  a.call(0xDA);
+  EXPECT_EQ(a.status(), "00") << tabrelay_message();
+  EXPECT_EQ(counter(a), change == 0xF4 ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ServerStoppedBeforeTheRelease,
+                         ::testing::Values(uint8_t{0xF4}, uint8_t{0xF7}),
+                         [](const auto& info) {
+                           return std::string(info.param == 0xF4 ? "Rewrite" : "Delete");
+                         });
 
 // mutavel: id INT UNSIGNED (5) primary key, nome CHAR(6), cidade CHAR(6): 17 bytes.
 struct DefinitionChange {

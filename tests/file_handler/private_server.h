@@ -42,6 +42,14 @@ class PrivateServer {
     run(sql, &out);
     return out.substr(0, out.find_first_of("\t\n"));
   }
+  // Ends the server and keeps its data; restart() starts it again.
+  bool halt() const { return std::system((script_ + " halt " + dir_ + " >/dev/null").c_str()) == 0; }
+  // Ends the server if it runs and starts it again on the same port with the same data and
+  // settings, with the mariadbd `options` given (for example "--general-log=1"); true when
+  // it answers again.
+  bool restart(const std::string& options = "") const {
+    return std::system((script_ + " restart " + dir_ + " " + options + " >/dev/null").c_str()) == 0;
+  }
   bool stop() {
     if (!running_) return true;
     running_ = false;

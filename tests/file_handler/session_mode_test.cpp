@@ -123,7 +123,7 @@ TEST_F(StrictSession, WritesTheServerWouldChangeFailWith9_200AndStoreNothing) {
   EXPECT_EQ(row("a3"), "255 2024-02-29");
 }
 
-// The client makes a killed connection again by itself; the new session is strict too.
+// TABRELAY makes a new session for a killed one; the new session is strict too.
 TEST_F(StrictSession, ConnectionMadeAgainIsStrictToo) {
   set_global_mode("");
   open();

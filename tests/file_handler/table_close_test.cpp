@@ -100,7 +100,7 @@ TEST_F(RecordTest, NextOpenConnectsFromItsOwnName) {
 
 // A lock that cannot be released because the connection is gone: CLOSE completes all the
 // same, and the next OPEN connects again. The failed release reports 9/201; the error check
-// after closing the connection then finds the client's last error (the refused reconnect)
+// after closing the connection then finds the client's last error (the refused new session)
 // and reports it as 9/200 with its text.
 TEST_F(RecordTest, CloseCompletesWhenTheLockCannotBeReleased) {
   TabrelayFile& f = open_losable("chave2", 16);
