@@ -1,7 +1,8 @@
 // WRITE x"F3", x"E1"-x"E6": the record area inserted as a new row, every column named and
 // given as a quoted literal (or NULL, sql_value.h), in column order:
 //   INSERT INTO `t` (`a`,`b`) VALUES ('v1','v2')
-// "22" for a duplicate key (nothing inserted), "23" when no row was affected.
+// "22" for a duplicate key (nothing inserted), "23" when no row was affected. Once the server
+// answered the INSERT, that answer stands whatever the release of a held record lock gives.
 #include "command_execution.h"
 #include "fcd.h"
 #include "key_condition.h"
@@ -30,15 +31,17 @@ void write_record(uint8_t*, Fcd& fcd) {
     append_column_literal(command, i);
   }
   command.append(")");
+  bool answered = false;  // the server answered the INSERT without error
   if (command.overflowed()) {
     clear_command();
     refuse_statement_too_long();
   } else {
     send_statement(s.command, &s.context.result_set, static_cast<int32_t>(command.length()));
-    if (status_ok() && static_cast<uint32_t>(s.mysql.affected_rows(&s.connection)) < 1)
+    answered = status_ok();
+    if (answered && static_cast<uint32_t>(s.mysql.affected_rows(&s.connection)) < 1)
       set_status(status::kNotFound);
   }
-  finish_record_change();
+  finish_record_change(answered);
 }
 
 }  // namespace tabrelay

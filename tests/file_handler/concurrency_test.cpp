@@ -496,8 +496,8 @@ INSTANTIATE_TEST_SUITE_P(
                         1, true},
         LostSessionCase{"WriteAsHanded", 0, 0xF3, "INSERT", "00", "1:0;2:0;3:0;4:5;", 1, true}));
 
-// The server answers A's REWRITE or DELETE under its lock; then the session is lost before
-// the lock's release. The change is on the server, so the operation keeps the status the
+// The server answers A's REWRITE or DELETE under its lock, or A's WRITE of another record
+// while it holds that lock; then the session is lost before the lock's release. The change is on the server, so the operation keeps the status the
 // change gave ("00"); the release's failure is logged and the lock is gone with the session.
 // The session is lost for good here: A's account is dropped as it is killed, so no new
 // session can be made until it exists again. When instead the session is killed while the
@@ -506,7 +506,8 @@ INSTANTIATE_TEST_SUITE_P(
 // makes a new session.
 struct ReleaseLostCase {
   const char* label;
-  uint8_t change;      // REWRITE (n := 1) or DELETE of record 2, read with lock before
+  uint8_t change;      // REWRITE (n := 1) or DELETE of record 2, read with lock before, or
+                       // WRITE of record 4 (n = 1)
   bool reply_lost;     // killed while the change runs, rather than after its answer
   std::string status;
   const char* rows;    // contador afterwards, "id:n;" each
@@ -520,13 +521,15 @@ class ReleaseLost : public ConcurrencyTest,
 
 TEST_P(ReleaseLost, TheChangesOwnAnswerStands) {
   const ReleaseLostCase& c = GetParam();
-  const std::string verb = c.change == 0xF4 ? "UPDATE" : "DELETE";
+  const std::string verb = c.change == 0xF4 ? "UPDATE" : c.change == 0xF3 ? "INSERT" : "DELETE";
   TabrelayFile& a = c.reply_lost ? open("contador", kCounterLength)
                                  : open_losable("contador", kCounterLength);
   set_id(a, 2);
   a.call(0xDA);
   ASSERT_EQ(a.status(), "00");
   set_counter(a, 1);
+  if (c.change == 0xF3) set_id(a, 4);
+  const std::string next_lock = test_db_settings().database + (c.change == 0xF3 ? "contador4" : "contador2");
   log_statements();
   std::unique_ptr<ChildProcess> dba;
   {
@@ -572,7 +575,7 @@ TEST_P(ReleaseLost, TheChangesOwnAnswerStands) {
   a.call(0xDA);
   EXPECT_EQ(status_text(a), c.change == 0xF7 && !c.reply_lost ? "23" : "00") << tabrelay_message();
   if (a.status() == "00") {
-    EXPECT_FALSE(free_on_server(test_db_settings().database + "contador2"));
+    EXPECT_FALSE(free_on_server(next_lock));
   }
   a.close();
   if (!c.reply_lost) other.exec("DROP USER 'perdida'@'127.0.0.1', 'perdida'@'localhost'");
@@ -583,6 +586,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReleaseLostCase{"RewriteAnsweredThenSessionLost", 0xF4, false, "00", "1:0;2:1;3:0;", 1},
         ReleaseLostCase{"DeleteAnsweredThenSessionLost", 0xF7, false, "00", "1:0;3:0;", 1},
+        ReleaseLostCase{"WriteAnsweredThenSessionLost", 0xF3, false, "00", "1:0;2:0;3:0;4:1;", 1},
         ReleaseLostCase{"RewriteReplyLost", 0xF4, true, "9/201", "1:0;2:0;3:0;", 1},
         ReleaseLostCase{"DeleteReplyLost", 0xF7, true, "9/201", "1:0;2:0;3:0;", 1}));
 
