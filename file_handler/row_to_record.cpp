@@ -6,6 +6,7 @@
 
 #include "command_execution.h"
 #include "converter_names.h"
+#include "key_condition.h"
 #include "key_map.h"
 #include "packed_date.h"
 #include "rts.h"
@@ -160,9 +161,8 @@ std::string logged_value(MYSQL_ROW row, const unsigned long* lengths, uint32_t i
 void log_value_not_fitting(MYSQL_ROW row, const unsigned long* lengths,
                            const TableDescriptor& table, uint32_t refused) {
   std::string line = std::string(message::kMaskError) + ": valor n\xE3o cabe no campo; tabela " +
-                     std::string(table.table_name(), text::length_to_nul(table.table_name(),
-                                                        TableDescriptor::kTableNameWidth)) +
-                     ", coluna " + std::string(column_name(table.column(refused))) + ", valor " +
+                     std::string(current_table_name()) + ", coluna " +
+                     std::string(column_name(table.column(refused))) + ", valor " +
                      logged_value(row, lengths, refused) + ", chave";
   const KeyMap* keys = table.key_map();
   const uint32_t entries = keys ? keys->entry_count() : 0;

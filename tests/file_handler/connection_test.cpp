@@ -445,11 +445,13 @@ class AfterAFailedFirstOpen : public DbTest,
 
 TEST_P(AfterAFailedFirstOpen, AnotherDatabaseOrUserConnectsWithItsOwnFields) {
   fail_first_open();
+  const std::string logged = folder.read();
   NameFields in_other_db("apos_falha");
   in_other_db.database = other_db;
   TabrelayFile second(in_other_db.name(), 2);
   second.open(0x02);
   ASSERT_EQ(second.status(), "00") << tabrelay_message();
+  EXPECT_EQ(folder.read(), logged) << "the OPEN that connects anew logs nothing";
   EXPECT_EQ(write(second, "b1"), "00") << tabrelay_message();
   EXPECT_EQ(rows(other_db + ".apos_falha"), "b1");
   EXPECT_EQ(rows("apos_falha"), "");
